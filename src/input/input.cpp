@@ -1,0 +1,96 @@
+#include "input/input.h"
+
+#include "report/report.h"
+#include "run/run.h"
+
+#include <cstring>
+
+std::string in_pattern;
+std::string first_base;
+std::string out_path;
+char file_tag[9] = "        ";
+text_out out_stream;
+int skipped_files = 0;
+
+namespace {
+
+find_record find_rec;
+bool find_again; // the next advance is a find-first
+text_in in_stream;
+std::string in_path; // directory part + found_name
+
+std::string_view before_dot(std::string_view name) { return name.substr(0, name.find('.')); }
+
+void set_file_tag(std::string_view name)
+{
+    std::string_view base = before_dot(name).substr(0, 8);
+    std::memset(file_tag, ' ', 8);
+    std::memcpy(file_tag, base.data(), base.size());
+    file_tag[8] = '\0';
+}
+
+} // namespace
+
+void open_first(const char* word)
+{
+    concat_str(in_pattern, {word, ".c"});
+    bool ok = find_first(find_rec, in_pattern) &&
+              text_open_read(in_stream, find_rec.dir + find_rec.found_name);
+    if (!ok) fatal("Cannot open %s\n", in_pattern.c_str());
+    first_base = std::string(before_dot(find_rec.found_name));
+    find_again = true;
+}
+
+bool next_file()
+{
+    for (;;) {
+        bool found = find_again ? find_first(find_rec, in_pattern) : find_next(find_rec);
+        find_again = false;
+        text_close(in_stream);
+        if (!found) return false;
+        in_path = find_rec.dir + find_rec.found_name;
+        if (text_open_read(in_stream, in_path)) break;
+        // Passing over a file in silence would make a report look complete.
+        console_err("Cannot open " + in_path + "\n");
+        ++skipped_files;
+    }
+    set_file_tag(find_rec.found_name);
+    if (settings.opt_verbose) console_out(std::string("Processing ") + file_tag + " ...\n");
+    set_listing_heading(find_rec.found_name);
+    return true;
+}
+
+void open_output(const char* name)
+{
+    concat_str(out_path, {name ? name : first_base.c_str(), ".ref"});
+    if (!text_create(out_stream, out_path))
+        fatal("Cannot open output reference file %s\n", out_path.c_str());
+}
+
+bool read_line()
+{
+    std::string_view line;
+    if (!text_read_line(in_stream, line)) {
+        if (in_stream.failed) {
+            console_err("Cannot read " + in_path + "\n");
+            ++skipped_files;
+            in_stream.failed = false;
+        }
+        return false;
+    }
+    // A NUL ends the line's text; the line keeps its line end.
+    const void* nul = std::memchr(line.data(), '\0', line.size());
+    if (!nul) {
+        line_buf.assign(line);
+        return true;
+    }
+    line_buf.assign(line.data(), std::size_t(static_cast<const char*>(nul) - line.data()));
+    if (line.back() == '\n') line_buf.push_back('\n');
+    return true;
+}
+
+bool close_files()
+{
+    text_close(in_stream);
+    return text_close(out_stream);
+}

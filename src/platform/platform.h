@@ -1,0 +1,98 @@
+// The operating-system services vok relies on.  Everything above this header
+// is portable; one implementation per system stands in for these operations.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Called once at the start of a run, before any other service.
+void platform_init();
+
+// ---- directory search --------------------------------------------------
+// A search is a pattern with an optional directory part; matches are the
+// directory's visible regular files whose names match the name part in the
+// 8.3 style, yielded in ascending byte order.
+struct find_record {
+    std::string dir;                  // directory part of the pattern, with its "/"
+    std::vector<std::string> matches; // found by the last find_first
+    std::size_t next = 0;
+    std::string found_name;           // the current match, no directory part
+};
+
+bool find_first(find_record& rec, std::string_view pattern);
+bool find_next(find_record& rec);
+bool name_matches(std::string_view pattern, std::string_view name);
+
+// ---- date and time -----------------------------------------------------
+struct sys_clock {
+    int year, month, day, weekday; // month 1-12, weekday 0 = Sunday
+    int hour, minute, second;
+};
+
+sys_clock get_clock();
+
+// ---- text streams ------------------------------------------------------
+// Reading: CR LF gives LF, a Ctrl-Z byte ends the file, a lone CR is kept.
+struct text_in {
+    int fd = -1;
+    std::vector<char> buf;
+    std::size_t start = 0; // first byte not yet returned
+    std::size_t end = 0;   // end of converted data
+    bool eof = false;      // nothing more will be read from fd
+    bool pending_cr = false;
+    bool failed = false; // a read error ended the file early
+};
+
+bool text_open_read(text_in& in, const std::string& path);
+// The next line, with its LF if it has one; the view lives until the next call.
+bool text_read_line(text_in& in, std::string_view& line);
+void text_close(text_in& in);
+
+// Writing: every LF goes out as CR LF.  A write error is sticky.
+struct text_out {
+    int fd = -1;
+    std::vector<char> buf;
+    std::size_t len = 0;
+    bool failed = false;
+};
+
+bool text_create(text_out& out, const std::string& path);
+bool text_write(text_out& out, std::string_view s);
+bool text_close(text_out& out); // false when any write failed
+
+// ---- console -----------------------------------------------------------
+void console_out(std::string_view s);
+void console_err(std::string_view s);
+[[noreturn]] void platform_exit(int status);
+
+// ---- print spooler -----------------------------------------------------
+int default_drive(); // 0 = A
+
+// A file control block: drive byte, 8 + 3 name characters, and the fields
+// the open fills in.  `path` is what the open resolved, empty if not open.
+struct dos_fcb {
+    std::uint8_t drive = 0;
+    std::array<char, 11> name{};
+    std::array<std::uint8_t, 25> rest{};
+    std::string path;
+};
+
+using fcb_name_fn = std::array<char, 11> (*)(std::string_view);
+
+// Opens the one file of the current directory whose name, in FCB form,
+// matches the FCB's name ("?" matches any character).
+bool fcb_open(dos_fcb& fcb, fcb_name_fn to_fcb_name);
+void fcb_close(dos_fcb& fcb);
+
+// The spooler's submit call: dx addresses the FCB on entry; it is left
+// unchanged when no spooler answers, and al then means nothing.
+struct mux_regs {
+    std::uint16_t ax = 0;
+    const void* dx = nullptr;
+};
+
+void print_spooler_submit(mux_regs& regs, const dos_fcb& fcb);

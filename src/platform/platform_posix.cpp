@@ -1,0 +1,401 @@
+// POSIX stand-ins for the services of platform.h.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+void platform_init()
+{
+    // A file-size limit must end in our own message, not a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// ---- directory search --------------------------------------------------
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// One part (base or extension) of an 8.3-style match.
+bool part_matches(std::string_view pat, std::string_view name)
+{
+    std::size_t i = 0;
+    for (char pc : pat) {
+        if (pc == '*') return true;
+        if (pc == '?') {
+            if (i < name.size()) ++i;
+            continue;
+        }
+        if (i >= name.size() || lower(pc) != lower(name[i])) return false;
+        ++i;
+    }
+    return i == name.size();
+}
+
+void split_last_dot(std::string_view s, std::string_view& base, std::string_view& ext)
+{
+    std::size_t dot = s.rfind('.');
+    base = dot == std::string_view::npos ? s : s.substr(0, dot);
+    ext = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+}
+
+bool is_regular(const std::string& dir, const char* name, unsigned char type)
+{
+    if (type == DT_REG) return true;
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
+    struct stat st;
+    std::string path = (dir.empty() ? std::string() : dir) + name;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The visible regular files of `dir` ("" = current) whose names satisfy `want`.
+template <typename Pred> std::vector<std::string> list_dir(const std::string& dir, Pred want)
+{
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return names;
+    while (struct dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.' || !want(std::string_view(e->d_name))) continue;
+        if (is_regular(dir, e->d_name, e->d_type)) names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+bool name_matches(std::string_view pattern, std::string_view name)
+{
+    std::string_view pbase, pext, nbase, next;
+    split_last_dot(pattern, pbase, pext);
+    split_last_dot(name, nbase, next);
+    return part_matches(pbase, nbase) && part_matches(pext, next);
+}
+
+bool find_first(find_record& rec, std::string_view pattern)
+{
+    std::size_t slash = pattern.rfind('/');
+    std::string_view name_pat = pattern;
+    rec.dir.clear();
+    if (slash != std::string_view::npos) {
+        rec.dir = std::string(pattern.substr(0, slash + 1));
+        name_pat = pattern.substr(slash + 1);
+    }
+    rec.matches =
+        list_dir(rec.dir, [name_pat](std::string_view n) { return name_matches(name_pat, n); });
+    rec.next = 0;
+    return find_next(rec);
+}
+
+bool find_next(find_record& rec)
+{
+    if (rec.next >= rec.matches.size()) return false;
+    rec.found_name = rec.matches[rec.next++];
+    return true;
+}
+
+// ---- date and time -----------------------------------------------------
+
+sys_clock get_clock()
+{
+    std::time_t now = std::time(nullptr);
+    struct tm tm;
+    ::localtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+            tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+// ---- text streams ------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t READ_CHUNK = 1 << 20;
+constexpr std::size_t WRITE_BUF = 1 << 18;
+constexpr char CTRL_Z = 26;
+
+// Text-mode conversion of the raw bytes buf[src, lim) down to buf[dst...);
+// returns the new end of converted data.
+std::size_t convert_text(text_in& in, std::size_t dst, std::size_t src, std::size_t lim)
+{
+    char* b = in.buf.data();
+    if (in.pending_cr) {
+        in.pending_cr = false;
+        if (src == lim || b[src] != '\n') b[dst++] = '\r';
+    }
+    while (src < lim) {
+        const char* cr = static_cast<const char*>(std::memchr(b + src, '\r', lim - src));
+        const char* z = static_cast<const char*>(std::memchr(b + src, CTRL_Z, lim - src));
+        std::size_t stop = lim;
+        if (cr) stop = std::size_t(cr - b);
+        if (z && std::size_t(z - b) < stop) stop = std::size_t(z - b);
+        if (dst != src) std::memmove(b + dst, b + src, stop - src);
+        dst += stop - src;
+        src = stop;
+        if (src == lim) break;
+        if (b[src] == CTRL_Z) {
+            in.eof = true;
+            break;
+        }
+        // A CR: dropped before LF, held back at the end of a chunk.
+        if (src + 1 == lim) {
+            if (in.eof) b[dst++] = '\r';
+            else in.pending_cr = true;
+        } else if (b[src + 1] != '\n') {
+            b[dst++] = '\r';
+        }
+        ++src;
+    }
+    return dst;
+}
+
+void fill(text_in& in)
+{
+    if (in.start > 0) {
+        std::memmove(in.buf.data(), in.buf.data() + in.start, in.end - in.start);
+        in.end -= in.start;
+        in.start = 0;
+    }
+    // One spare byte lets a held-back CR be put back in front of new data.
+    if (in.buf.size() < in.end + READ_CHUNK + 1) in.buf.resize(in.end + READ_CHUNK + 1);
+    std::size_t raw = in.end + (in.pending_cr ? 1 : 0);
+    ssize_t n;
+    do n = ::read(in.fd, in.buf.data() + raw, READ_CHUNK);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        in.failed = n < 0;
+        in.eof = true;
+        n = 0;
+    }
+    in.end = convert_text(in, in.end, raw, raw + std::size_t(n));
+}
+
+} // namespace
+
+bool text_open_read(text_in& in, const std::string& path)
+{
+    text_close(in);
+    // O_NONBLOCK: a FIFO put in place of a regular file must not hang us.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    in.fd = fd;
+    in.start = in.end = 0;
+    in.eof = in.pending_cr = in.failed = false;
+    return true;
+}
+
+bool text_read_line(text_in& in, std::string_view& line)
+{
+    std::size_t searched = in.start;
+    for (;;) {
+        const char* b = in.buf.data();
+        const void* nl = in.end > searched ? std::memchr(b + searched, '\n', in.end - searched)
+                                           : nullptr;
+        if (nl) {
+            std::size_t stop = std::size_t(static_cast<const char*>(nl) - b) + 1;
+            line = std::string_view(b + in.start, stop - in.start);
+            in.start = stop;
+            return true;
+        }
+        if (in.eof) {
+            if (in.start == in.end) return false;
+            line = std::string_view(b + in.start, in.end - in.start);
+            in.start = in.end;
+            return true;
+        }
+        searched = in.end - in.start;
+        fill(in);
+        searched += in.start;
+    }
+}
+
+void text_close(text_in& in)
+{
+    if (in.fd >= 0) ::close(in.fd);
+    in.fd = -1;
+    in.start = in.end = 0;
+    if (in.buf.size() > 4 * (READ_CHUNK + 1)) std::vector<char>().swap(in.buf);
+}
+
+namespace {
+
+bool write_all(text_out& out, const char* p, std::size_t n)
+{
+    while (n > 0 && !out.failed) {
+        ssize_t w = ::write(out.fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            out.failed = true;
+            break;
+        }
+        p += w;
+        n -= std::size_t(w);
+    }
+    return !out.failed;
+}
+
+bool flush(text_out& out)
+{
+    bool ok = write_all(out, out.buf.data(), out.len);
+    out.len = 0;
+    return ok;
+}
+
+void put(text_out& out, const char* p, std::size_t n)
+{
+    while (n > 0) {
+        if (out.len == out.buf.size()) flush(out);
+        std::size_t k = std::min(n, out.buf.size() - out.len);
+        std::memcpy(out.buf.data() + out.len, p, k);
+        out.len += k;
+        p += k;
+        n -= k;
+    }
+}
+
+} // namespace
+
+bool text_create(text_out& out, const std::string& path)
+{
+    out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out.fd < 0) return false;
+    out.buf.resize(WRITE_BUF);
+    out.len = 0;
+    out.failed = false;
+    return true;
+}
+
+bool text_write(text_out& out, std::string_view s)
+{
+    const char* p = s.data();
+    const char* e = p + s.size();
+    while (p < e) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+        if (!nl) {
+            put(out, p, std::size_t(e - p));
+            break;
+        }
+        put(out, p, std::size_t(nl - p));
+        put(out, "\r\n", 2);
+        p = nl + 1;
+    }
+    return !out.failed;
+}
+
+bool text_close(text_out& out)
+{
+    if (out.fd < 0) return !out.failed;
+    flush(out);
+    if (::close(out.fd) != 0) out.failed = true;
+    out.fd = -1;
+    return !out.failed;
+}
+
+// ---- console -----------------------------------------------------------
+
+void console_out(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
+void console_err(std::string_view s)
+{
+    std::fflush(stdout);
+    std::fwrite(s.data(), 1, s.size(), stderr);
+}
+
+void platform_exit(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+// ---- print spooler -----------------------------------------------------
+
+int default_drive() { return 2; }
+
+bool fcb_open(dos_fcb& fcb, fcb_name_fn to_fcb_name)
+{
+    fcb.path.clear();
+    if (fcb.drive != default_drive() + 1) return false;
+    auto fits = [&](std::string_view n) {
+        std::array<char, 11> f = to_fcb_name(n);
+        for (std::size_t i = 0; i < f.size(); ++i)
+            if (fcb.name[i] != '?' && fcb.name[i] != f[i]) return false;
+        return true;
+    };
+    std::vector<std::string> found = list_dir("", fits);
+    if (found.size() != 1) return false;
+    fcb.path = found[0];
+    return true;
+}
+
+void fcb_close(dos_fcb& fcb) { fcb.path.clear(); }
+
+namespace {
+
+// The print queue's command, looked up on PATH as a shell would.
+std::string find_lp()
+{
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    std::string_view rest(path);
+    for (;;) {
+        std::size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        std::string cand = (dir.empty() ? std::string(".") : dir) + "/lp";
+        struct stat st;
+        if (::stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(cand.c_str(), X_OK) == 0)
+            return cand;
+        if (colon == std::string_view::npos) return {};
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+int run_lp(const std::string& lp, const std::string& file)
+{
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    std::string arg0 = "lp", dashes = "--", arg = file;
+    char* argv[] = {arg0.data(), dashes.data(), arg.data(), nullptr};
+    std::fflush(stdout);
+    pid_t pid;
+    int rc = ::posix_spawn(&pid, lp.c_str(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return 1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+} // namespace
+
+void print_spooler_submit(mux_regs& regs, const dos_fcb& fcb)
+{
+    std::string lp = find_lp();
+    if (lp.empty()) return; // no resident spooler: nothing answers
+    regs.dx = nullptr;
+    std::uint16_t al = 2; // file not found
+    if (!fcb.path.empty()) al = run_lp(lp, fcb.path) == 0 ? 0 : 1;
+    regs.ax = std::uint16_t((regs.ax & 0xff00) | al);
+}

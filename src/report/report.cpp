@@ -1,0 +1,98 @@
+#include "report/report.h"
+
+#include "input/input.h"
+#include "run/run.h"
+
+#include <cstdio>
+
+std::string run_date;
+std::string run_time;
+std::string heading;
+int page_no = 0;
+int page_lines = 0;
+
+namespace {
+
+const char* const day_names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+} // namespace
+
+void date_str(const sys_clock& clk)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %2d %s %04d", day_names[clk.weekday % 7], clk.day,
+                  month_names[(clk.month + 11) % 12], clk.year);
+    run_date = buf;
+}
+
+void time_str(const sys_clock& clk)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", clk.hour, clk.minute, clk.second);
+    run_time = buf;
+}
+
+void set_listing_heading(std::string_view name)
+{
+    concat_str(heading,
+               {"\fVOK Source Listing of: ", name, "\t", run_date, " ", run_time, "\tPage "});
+}
+
+void set_xref_heading()
+{
+    std::string middle;
+    if (settings.opt_concat) middle = "listing: ";
+    else concat_str(middle, {"list of: ", file_tag, " "});
+    concat_str(heading, {"\fCross Reference ", middle, "\t", run_date, " ", run_time, "\tPage "});
+}
+
+void report_write(std::string_view s)
+{
+    if (!text_write(out_stream, s))
+        fatal("Cannot write output reference file %s\n", out_path.c_str());
+}
+
+char* format_num(char* out, int value, int width)
+{
+    char digits[16];
+    int n = 0;
+    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do digits[n++] = char('0' + v % 10);
+    while ((v /= 10) != 0);
+    if (value < 0) digits[n++] = '-';
+    for (int i = n; i < width; ++i) *out++ = ' ';
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+void new_page()
+{
+    ++page_no;
+    page_lines = 0;
+    char num[16];
+    char* e = format_num(num, page_no, 0);
+    report_write(heading);
+    report_write(std::string_view(num, std::size_t(e - num)));
+    report_write("\n\n");
+}
+
+void list_line()
+{
+    if (++page_lines > PAGE_BODY_LINES) new_page();
+    char num[24];
+    char* e = format_num(num, line_no, 4);
+    *e++ = ':';
+    *e++ = '\t';
+    report_write(std::string_view(num, std::size_t(e - num)));
+    report_write(line_buf);
+}
+
+void put_line()
+{
+    if (++page_lines > PAGE_BODY_LINES) new_page();
+    line_buf.push_back('\n');
+    report_write(line_buf);
+}

@@ -1,0 +1,36 @@
+// The report writer: date and time text, headings, pages, listing lines and
+// cross-reference lines.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+#include <string_view>
+
+struct sym_tree;
+
+constexpr int PAGE_BODY_LINES = 57;
+
+extern std::string run_date;
+extern std::string run_time;
+extern std::string heading; // the current page heading, without its page number
+extern int page_no;
+extern int page_lines;
+extern char last_name[34]; // token field of the entry printed last
+
+void date_str(const sys_clock& clk);
+void time_str(const sys_clock& clk);
+void set_listing_heading(std::string_view name);
+void set_xref_heading();
+void new_page();
+void list_line();
+void put_line();
+
+// Every byte of the report goes through here; a write error is fatal.
+void report_write(std::string_view s);
+
+// Right-aligns `value` in `width` columns at `out` (wider numbers take more
+// columns); returns the end.
+char* format_num(char* out, int value, int width);
+
+void print_tree(sym_tree& tree);

@@ -1,0 +1,42 @@
+// Run control: the settings every module reads, the shared line buffer,
+// and the one way a run fails.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+struct run_settings {
+    int opt_listing = 0; // counters: nonzero means on
+    int opt_concat = 0;
+    int opt_verbose = 0;
+    int opt_spool = 0;
+    int page_width = 132;
+    int sym_len = 8;
+    int refs_per_line = 0;
+    const char* out_name = nullptr;
+};
+
+extern run_settings settings;
+
+// The current input line (with its LF, if it had one), later the
+// cross-reference line being built.
+extern std::string line_buf;
+
+// Empties `buf`, appends each part in turn and returns `buf`.
+std::string& concat_str(std::string& buf, std::initializer_list<std::string_view> parts);
+
+// Writes "\nABORT:- ", the message and "\n" to the error stream, closes all
+// files and ends the run with status 255.
+[[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+[[noreturn]] void usage();
+
+// Reads the option words (clearing them in `words`) into `settings`.
+// A null entry is a word already consumed.
+void option_pass(int count, const char** words);
+
+int vok_main(int argc, char** argv);
+
+// Line number within the current file.
+extern int line_no;

@@ -1,0 +1,158 @@
+#include "scan/scan.h"
+
+#include "report/report.h"
+#include "run/run.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t make_class(int c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$') return CC_IDENT;
+    if (c >= '0' && c <= '9') return CC_DIGIT;
+    switch (c) {
+    case '/': return CC_SLASH;
+    case '(': return CC_LPAREN;
+    case '"':
+    case '\'': return CC_QUOTE;
+    case '#': return CC_HASH;
+    case ' ': return CC_BLANK;
+    case 0: return CC_END;
+    default: return CC_OTHER;
+    }
+}
+
+
+
+} // namespace
+
+constexpr std::array<std::uint8_t, 256> char_class = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[std::size_t(c)] = make_class(c);
+    return t;
+}();
+
+namespace {
+
+const char* const reserved_words[28] = {
+    "auto",   "break",  "case",   "char",    "continue", "default",  "do",
+    "double", "else",   "entry",  "extern",  "float",    "for",      "goto",
+    "if",     "int",    "long",   "register", "return",  "short",    "sizeof",
+    "static", "struct", "switch", "typedef", "union",    "unsigned", "while"};
+
+const char* const directives[7] = {"#define", "#else",    "#if", "#ifdef",
+                                   "#ifndef", "#include", ""};
+
+inline std::uint8_t cls(const char* p) { return char_class[static_cast<unsigned char>(*p)]; }
+
+// Completes token after the identifier's characters; p is just past them.
+const char* mark_function(const char* p, std::size_t stored)
+{
+    while (*p == ' ') ++p;
+    std::size_t width = std::size_t(settings.sym_len) + 2;
+    if (*p == '(') {
+        token[stored++] = '(';
+        token[stored++] = ')';
+    }
+    std::memset(token + stored, ' ', width - stored);
+    token[width] = '\0';
+    return p;
+}
+
+// Skips an "#include" operand; p is just past the word.
+const char* skip_include(const char* p)
+{
+    while (*p == ' ') ++p;
+    if (*p == '\0') return p;
+    char d = *p++;
+    while (*p != d && *p != '\0') ++p;
+    return p;
+}
+
+const char* skip_quoted(const char* p)
+{
+    char q = *p;
+    for (;;) {
+        ++p;
+        if (*p == q || *p == '\0') break;
+        if (*p == '\\' && p[1] != '\0') ++p;
+    }
+    return *p ? p + 1 : p;
+}
+
+} // namespace
+
+
+
+char token[34];
+std::size_t scan_pos = 0;
+int in_comment = 0;
+
+int is_plain_ident(const char* text)
+{
+    int lo = 0, hi = 27;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int c = std::strcmp(text, reserved_words[mid]);
+        if (c < 0) hi = mid - 1;
+        else if (c > 0) lo = mid + 1;
+        else return 0;
+    }
+    return 1;
+}
+
+int directive_index(const char* text)
+{
+    int i = 0;
+    while (directives[i][0] != '\0' && std::strcmp(text, directives[i]) != 0) ++i;
+    return i;
+}
+
+int next_ident()
+{
+    char* const line = line_buf.data();
+    const char* p = line + scan_pos;
+    const std::size_t sym_len = std::size_t(settings.sym_len);
+    for (;;) {
+        if (*p == '\0') return 0;
+        if (*p == '\f') {
+            line[p - line] = ' ';
+            if (settings.opt_listing) new_page();
+        }
+        if (in_comment) {
+            // The "*" that opened the comment may also close it.
+            while (*p != '\0' && *p++ != '*') {
+            }
+            if (*p == '/') in_comment = 0;
+            continue;
+        }
+        switch (cls(p)) {
+        case CC_IDENT:
+        case CC_HASH: {
+            bool ident = *p != '#';
+            std::size_t n = 0;
+            do {
+                if (n < sym_len) token[n++] = *p;
+                ++p;
+            } while (cls(p) == CC_IDENT || cls(p) == CC_DIGIT);
+            std::memset(token + n, 0, sizeof token - n);
+            if (ident && is_plain_ident(token)) {
+                scan_pos = std::size_t(mark_function(p, n) - line);
+                return 1;
+            }
+            if (!ident && directive_index(token) == DIR_INCLUDE) p = skip_include(p);
+            break;
+        }
+        case CC_SLASH:
+            if (*++p == '*') in_comment = 1;
+            break;
+        case CC_QUOTE: p = skip_quoted(p); break;
+        case CC_DIGIT:
+            do ++p;
+            while (cls(p) == CC_DIGIT || cls(p) == CC_IDENT);
+            break;
+        default: ++p; break;
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#include "spool/spool.h"
+
+#include "input/input.h"
+#include "run/run.h"
+
+dos_fcb print_fcb;
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+} // namespace
+
+std::array<char, 11> fcb_name(std::string_view text)
+{
+    std::array<char, 11> f;
+    f.fill(' ');
+    std::size_t i = 0, p = 0;
+    for (;; ++p) {
+        if (p == text.size()) return f;
+        char c = text[p];
+        if (c == '.') break;
+        if (c == '*') {
+            for (; i < 8; ++i) f[i] = '?';
+        } else if (i < 8) {
+            f[i++] = upper(c);
+        }
+    }
+    i = 8;
+    for (++p; p < text.size(); ++p) {
+        char c = text[p];
+        if (c == '.') continue;
+        if (c == '*') {
+            for (; i < 11; ++i) f[i] = '?';
+        } else if (i < 11) {
+            f[i++] = upper(c);
+        }
+    }
+    return f;
+}
+
+dos_fcb* make_fcb(std::string_view name)
+{
+    print_fcb = dos_fcb();
+    print_fcb.drive = std::uint8_t(default_drive() + 1);
+    name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+    if (name.empty() || (name.size() == 2 && name[1] == ':')) return nullptr;
+    int drive = 0;
+    if (name.size() >= 2 && name[1] == ':') {
+        drive = upper(name[0]) - 'A' + 1;
+        name.remove_prefix(2);
+    }
+    print_fcb.name = fcb_name(name);
+    if (drive) print_fcb.drive = std::uint8_t(drive);
+    fcb_open(print_fcb, fcb_name);
+    return &print_fcb;
+}
+
+int spool_submit(std::string_view name)
+{
+    if (!make_fcb(name)) return -1;
+    mux_regs regs;
+    regs.ax = 0x0000;
+    regs.dx = &print_fcb;
+    print_spooler_submit(regs, print_fcb);
+    fcb_close(print_fcb);
+    if (regs.dx == &print_fcb) return -1;
+    return regs.ax & 0xff;
+}
+
+void spool_output()
+{
+    if (!close_files()) fatal("Cannot write output reference file %s\n", out_path.c_str());
+    if (spool_submit(out_path) != 0) console_out("ERR - Can't spool print " + out_path + "\n");
+    else console_out(out_path + " queued for printing...\n");
+}

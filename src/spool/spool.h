@@ -1,0 +1,16 @@
+// Print spooling: the finished report goes to the print queue.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <array>
+#include <string_view>
+
+extern dos_fcb print_fcb;
+
+void spool_output();
+int spool_submit(std::string_view name);
+// Fills print_fcb for `name`; null when the name holds no file name.
+dos_fcb* make_fcb(std::string_view name);
+// The 11-character name and extension field of an FCB.
+std::array<char, 11> fcb_name(std::string_view text);

@@ -1,0 +1,26 @@
+// The symbol pool: all symbol data is carved from large blocks that are
+// given back only all at once.
+#pragma once
+
+#include <cstddef>
+
+constexpr std::size_t POOL_BLOCK_SIZE = 512;
+
+struct pool_block {
+    pool_block* link; // the block obtained before this one
+};
+
+struct sym_pool {
+    pool_block* pool_head = nullptr;
+    char* pool_free = nullptr;
+    std::ptrdiff_t pool_left = 0;
+};
+
+extern sym_pool pool;
+
+constexpr std::size_t POOL_ALIGN = alignof(void*);
+constexpr std::size_t POOL_PIECE_MAX = POOL_BLOCK_SIZE - sizeof(pool_block);
+
+// n fresh bytes, aligned for a pointer; does not return on failure.
+void* pool_alloc(std::size_t n);
+void pool_reset();
