@@ -1,0 +1,124 @@
+#include "run/run.h"
+#include "scan/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tokens of one line, trailing blanks removed; each must be exactly
+// sym_len + 2 characters wide.
+std::vector<std::string> scan(const std::string& line, int sym_len)
+{
+    settings = run_settings();
+    settings.sym_len = sym_len;
+    line_buf = line;
+    scan_pos = 0;
+    std::vector<std::string> out;
+    while (next_ident()) {
+        std::string t = token;
+        EXPECT_EQ(t.size(), std::size_t(sym_len) + 2) << "token '" << t << "'";
+        out.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+    }
+    return out;
+}
+
+using tokens = std::vector<std::string>;
+
+struct scan_case {
+    const char* line;
+    int sym_len;
+    tokens want;
+};
+
+TEST(Scanner, LinesGiveTheirIdentifiers)
+{
+    const scan_case cases[] = {
+        {"a = b;\n", 8, {"a", "b"}},
+        {"count = count + 1;", 8, {"count", "count"}},
+        {"foo (x)", 8, {"foo()", "x"}},
+        {"foo\t(x)", 8, {"foo", "x"}},
+        {"printf(\"%d items\\n\", n);", 8, {"printf()", "n"}},
+        {"c = 'x';", 8, {"c"}},
+        {"s = \"say \\\"hi\\\" there\";", 8, {"s"}},
+        {"/*/ x */", 8, {"x"}},
+        {"0x1F + y1", 8, {"y1"}},
+        {"10L + 1e5 + 9z", 8, {}},
+        {"$x = _y;", 8, {"$x", "_y"}},
+        {"abcdefghijk(", 8, {"abcdefgh()"}},
+        {"abcdefghijk(", 31, {"abcdefghijk()"}},
+        {"registered continued", 8, {}},
+        {"registered continued", 31, {"registered", "continued"}},
+        {"If WHILE Int entry const void enum signed volatile", 8,
+         {"If", "WHILE", "Int", "const", "void", "enum", "signed", "volatile"}},
+        {"#include <stdio.h> x y", 8, {}},
+        {"#include \"foo.h\" x \"y\" z", 8, {"y"}}, // the closing quote opens a string
+        {"#include", 8, {}},
+        {"#includes x", 8, {}}, // cut to "#include" first
+        {"#includes x", 31, {"x"}},
+        {"# include <x.h>", 8, {"include", "x", "h"}},
+        {"#define MAX 10", 8, {"MAX"}},
+        {"#ifdef DEBUG", 8, {"DEBUG"}},
+        {"a// b", 8, {"a", "b"}},
+        {"x = a.b->c[i];", 8, {"x", "a", "b", "c", "i"}},
+        {"caf\xe9 = 1;", 8, {"caf"}},
+        {"\"unterminated", 8, {}},
+        {"'\\", 8, {}},
+    };
+    for (const scan_case& c : cases) {
+        in_comment = 0;
+        EXPECT_EQ(scan(c.line, c.sym_len), c.want) << "line: " << c.line;
+    }
+}
+
+TEST(Scanner, CommentsRunAcrossLines)
+{
+    in_comment = 0;
+    EXPECT_EQ(scan("a /* start\n", 8), tokens{"a"});
+    EXPECT_EQ(in_comment, 1);
+    EXPECT_EQ(scan("inside ( comment\n", 8), tokens{});
+    EXPECT_EQ(scan("end */ b\n", 8), tokens{"b"});
+    EXPECT_EQ(in_comment, 0);
+    // The "/" that closes a comment can open the next one.
+    EXPECT_EQ(scan("/* a */*p = 0;\n", 8), tokens{});
+    EXPECT_EQ(in_comment, 1);
+    EXPECT_EQ(scan("q */ r\n", 8), tokens{"r"});
+    in_comment = 0;
+}
+
+TEST(Scanner, FormFeedsVisitedByTheScanBecomeBlanks)
+{
+    in_comment = 0;
+    EXPECT_EQ(scan("\fx", 8), tokens{"x"});
+    EXPECT_EQ(line_buf, " x");
+    EXPECT_EQ(scan("\"\f\" y", 8), tokens{"y"});
+    EXPECT_EQ(line_buf, "\"\f\" y");
+    EXPECT_EQ(scan("/* \f */", 8), tokens{});
+    EXPECT_EQ(line_buf, "/* \f */");
+    in_comment = 0;
+}
+
+TEST(Scanner, ReservedWordTable)
+{
+    for (const char* w : {"auto", "entry", "while", "unsigned", "register", "sizeof"})
+        EXPECT_EQ(is_plain_ident(w), 0) << w;
+    for (const char* w : {"If", "const", "enum", "void", "a", "zzz", ""})
+        EXPECT_EQ(is_plain_ident(w), 1) << w;
+    EXPECT_EQ(directive_index("#include"), DIR_INCLUDE);
+    EXPECT_EQ(directive_index("#define"), 0);
+    for (const char* w : {"#endif", "#undef", "#pragma", "#line", "#elif", "#"})
+        EXPECT_EQ(directive_index(w), 6) << w;
+}
+
+TEST(Scanner, CharacterClasses)
+{
+    EXPECT_EQ(char_class['\t'], CC_OTHER);
+    EXPECT_EQ(char_class[' '], CC_BLANK);
+    EXPECT_EQ(char_class['$'], CC_IDENT);
+    EXPECT_EQ(char_class[0], CC_END);
+    for (int c = 128; c < 256; ++c) EXPECT_EQ(char_class[std::size_t(c)], CC_OTHER);
+}
+
+} // namespace
