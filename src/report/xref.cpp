@@ -10,6 +10,8 @@ char last_name[34];
 
 namespace {
 
+const char blanks[34] = "                                 ";
+
 // The name columns, ":" and, when combined, the file tag and a blank.
 void start_line(const char* name, const char* tag, std::size_t width)
 {
@@ -21,36 +23,33 @@ void start_line(const char* name, const char* tag, std::size_t width)
     }
 }
 
-void print_symbol(const sym_node* node)
+void print_symbol(const sym_node& node)
 {
     std::size_t width = std::size_t(settings.sym_len) + 2;
-    const char* name = node->key + width;
-    const char* tag = node->key + 2 * width;
-    static const char blanks[34] = "                                 ";
+    const char* name = node.ident->key + width;
     if (std::memcmp(name, last_name, width) != 0) {
         std::memcpy(last_name, name, width);
         last_name[width] = '\0';
-        start_line(name, tag, width);
+        start_line(name, node.file_tag, width);
     } else {
-        start_line(blanks, tag, width);
+        start_line(blanks, node.file_tag, width);
     }
     int k = 0;
     char num[16];
-    for (const ref_entry* r = node->first_ref; r; r = r->next) {
-        if (k >= settings.refs_per_line) {
-            put_line();
-            k = 0;
-            start_line(blanks, tag, width);
+    for (const ref_entry* r = node.first_ref; r; r = r->next) {
+        for (std::uint32_t i = 0; i < r->count; ++i) {
+            if (k >= settings.refs_per_line) {
+                put_line();
+                k = 0;
+                start_line(blanks, node.file_tag, width);
+            }
+            ++k;
+            line_buf.append(num, std::size_t(format_num(num, r->lines()[i], 5) - num));
         }
-        ++k;
-        line_buf.append(num, std::size_t(format_num(num, r->line, 5) - num));
     }
     put_line();
 }
 
 } // namespace
 
-void print_tree(sym_tree& tree)
-{
-    for (const sym_node* node : tree_in_order(tree)) print_symbol(node);
-}
+void print_tree(sym_tree& tree) { tree_walk(tree, print_symbol); }

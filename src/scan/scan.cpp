@@ -4,6 +4,7 @@
 #include "run/run.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,8 +42,32 @@ const char* const reserved_words[28] = {
     "if",     "int",    "long",   "register", "return",  "short",    "sizeof",
     "static", "struct", "switch", "typedef", "union",    "unsigned", "while"};
 
+// The reserved words by length, each as the 64-bit word of its characters.
+const auto reserved_by_length = [] {
+    std::array<std::vector<std::uint64_t>, 9> t;
+    for (const char* w : reserved_words) {
+        std::uint64_t v = 0;
+        std::size_t n = std::strlen(w);
+        std::memcpy(&v, w, n);
+        t[n].push_back(v);
+    }
+    return t;
+}();
+
 const char* const directives[7] = {"#define", "#else",    "#if", "#ifdef",
                                    "#ifndef", "#include", ""};
+
+// Characters the scan steps over one at a time and nothing else: not the
+// end, not a form feed, and of no class that starts a word, a comment, a
+// constant or a number.
+const auto plain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t k = char_class[std::size_t(c)];
+        t[std::size_t(c)] = c != '\f' && (k == CC_OTHER || k == CC_BLANK || k == CC_LPAREN);
+    }
+    return t;
+}();
 
 inline std::uint8_t cls(const char* p) { return char_class[static_cast<unsigned char>(*p)]; }
 
@@ -89,16 +114,16 @@ char token[34];
 std::size_t scan_pos = 0;
 int in_comment = 0;
 
+// The reserved words are 2 to 8 characters long: each is compared as one
+// 64-bit word against those of its own length.
 int is_plain_ident(const char* text)
 {
-    int lo = 0, hi = 27;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int c = std::strcmp(text, reserved_words[mid]);
-        if (c < 0) hi = mid - 1;
-        else if (c > 0) lo = mid + 1;
-        else return 0;
-    }
+    std::size_t n = strnlen(text, 9);
+    if (n < 2 || n > 8) return 1;
+    std::uint64_t w = 0;
+    std::memcpy(&w, text, n);
+    for (std::uint64_t r : reserved_by_length[n])
+        if (r == w) return 0;
     return 1;
 }
 
@@ -113,6 +138,7 @@ int next_ident()
 {
     char* const line = line_buf.data();
     const char* p = line + scan_pos;
+    const char* const end = line + line_buf.size();
     const std::size_t sym_len = std::size_t(settings.sym_len);
     for (;;) {
         if (*p == '\0') return 0;
@@ -122,8 +148,9 @@ int next_ident()
         }
         if (in_comment) {
             // The "*" that opened the comment may also close it.
-            while (*p != '\0' && *p++ != '*') {
-            }
+            const void* star = std::memchr(p, '*', std::size_t(end - p));
+            if (!star) return 0;
+            p = static_cast<const char*>(star) + 1;
             if (*p == '/') in_comment = 0;
             continue;
         }
@@ -152,7 +179,10 @@ int next_ident()
             do ++p;
             while (cls(p) == CC_DIGIT || cls(p) == CC_IDENT);
             break;
-        default: ++p; break;
+        default:
+            do ++p;
+            while (plain[static_cast<unsigned char>(*p)]);
+            break;
         }
     }
 }

@@ -10,15 +10,23 @@
 
 namespace {
 
+// Line numbers per run: small runs for the many rare names, growing to
+// what fits a pool piece for the common ones.
+constexpr std::uint32_t FIRST_RUN = 2;
+constexpr std::uint32_t LAST_RUN = (POOL_PIECE_MAX - sizeof(ref_entry)) / sizeof(int);
+
+std::size_t token_width() { return std::size_t(settings.sym_len) + 2; }
+
 std::uint64_t mix(std::uint64_t h, std::uint64_t w)
 {
     h ^= w;
     h *= 0x9e3779b97f4a7c15ull;
-    return h ^ (h >> 29);
+    return h ^ (h >> 31);
 }
 
-std::uint64_t hash_bytes(const char* p, std::size_t n, std::uint64_t h)
+std::uint32_t hash_token(const char* p, std::size_t n)
 {
+    std::uint64_t h = 0;
     for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
@@ -26,50 +34,105 @@ std::uint64_t hash_bytes(const char* p, std::size_t n, std::uint64_t h)
     }
     std::uint64_t w = 0;
     std::memcpy(&w, p, n);
-    return mix(h, w ^ (std::uint64_t(n) << 56));
+    h = mix(h, w);
+    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
 }
 
-ref_entry* new_ref()
+template <typename T> void rehash(hash_index<T>& ix)
 {
-    auto* r = static_cast<ref_entry*>(pool_alloc(sizeof(ref_entry)));
-    r->next = nullptr;
-    r->line = line_no;
-    return r;
+    std::vector<T*> old;
+    old.swap(ix.slots);
+    ix.slots.assign(old.empty() ? 64 : 2 * old.size(), nullptr);
+    std::size_t mask = ix.slots.size() - 1;
+    for (T* e : old) {
+        if (!e) continue;
+        std::size_t i = e->hash & mask;
+        while (ix.slots[i]) i = (i + 1) & mask;
+        ix.slots[i] = e;
+    }
 }
 
-sym_node* new_node(std::uint64_t h)
+template <typename T, typename Same, typename Make>
+T* find_or_make(hash_index<T>& ix, std::uint32_t h, Same same, Make make)
 {
-    std::size_t width = std::size_t(settings.sym_len) + 2;
-    auto* node = static_cast<sym_node*>(pool_alloc(sizeof(sym_node)));
-    char* key = static_cast<char*>(pool_alloc(key_length() + 1));
+    if (2 * (ix.used + 1) > ix.slots.size()) rehash(ix);
+    std::size_t mask = ix.slots.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        T* e = ix.slots[i];
+        if (!e) {
+            ++ix.used;
+            return ix.slots[i] = make();
+        }
+        if (e->hash == h && same(e)) return e;
+    }
+}
+
+sym_ident* new_ident(sym_tree& tree, std::uint32_t h)
+{
+    std::size_t w = token_width();
+    auto* id = static_cast<sym_ident*>(pool_alloc(sizeof(sym_ident)));
+    char* key = static_cast<char*>(pool_alloc(2 * w));
     make_sort_key(token, key);
-    std::memcpy(key + width, token, width);
-    std::memcpy(key + 2 * width, file_tag, 8);
-    key[key_length()] = '\0';
-    node->key = key;
-    node->first_ref = node->last_ref = new_ref();
-    node->hash = h;
+    std::memcpy(key + w, token, w);
+    *id = {key, nullptr, nullptr, h};
+    tree.ident_list.push_back(id);
+    return id;
+}
+
+sym_node* new_node(sym_tree& tree, std::uint32_t h)
+{
+    std::size_t w = token_width();
+    sym_ident* id = find_or_make(
+        tree.idents, h, [w](const sym_ident* e) { return std::memcmp(e->key + w, token, w) == 0; },
+        [&] { return new_ident(tree, h); });
+    auto* node = static_cast<sym_node*>(pool_alloc(sizeof(sym_node)));
+    *node = {id, nullptr, nullptr, nullptr, {}, h};
+    std::memcpy(node->file_tag, file_tag, 8);
+    if (id->last_node) id->last_node->next = node;
+    else id->first_node = node;
+    id->last_node = node;
     return node;
 }
 
-void grow(sym_tree& tree)
+void new_ref(sym_node* node)
 {
-    std::size_t size = tree.slots.empty() ? 1024 : 2 * tree.slots.size();
-    tree.slots.assign(size, nullptr);
-    for (sym_node* n : tree.nodes) {
-        std::size_t i = n->hash & (size - 1);
-        while (tree.slots[i]) i = (i + 1) & (size - 1);
-        tree.slots[i] = n;
+    ref_entry* last = node->last_ref;
+    if (last && last->count < last->cap) {
+        last->lines()[last->count++] = line_no;
+        return;
     }
+    std::uint32_t cap = last ? std::min(2 * last->cap + 2, LAST_RUN) : FIRST_RUN;
+    auto* r = static_cast<ref_entry*>(pool_alloc(sizeof(ref_entry) + cap * sizeof(int)));
+    *r = {nullptr, 1, cap};
+    r->lines()[0] = line_no;
+    if (last) last->next = r;
+    else node->first_ref = r;
+    node->last_ref = r;
+}
+
+hash_index<sym_node>& tag_index(sym_tree& tree)
+{
+    std::uint64_t tag;
+    std::memcpy(&tag, file_tag, 8);
+    if (!tree.tag_nodes || tag != tree.current_tag) {
+        tree.tag_nodes = &tree.by_tag[tag];
+        tree.current_tag = tag;
+    }
+    return *tree.tag_nodes;
+}
+
+std::uint64_t big_endian(const char* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
 }
 
 } // namespace
 
-std::size_t key_length() { return 2 * std::size_t(settings.sym_len) + 12; }
-
 void make_sort_key(const char* tok, char* out)
 {
-    std::size_t width = std::size_t(settings.sym_len) + 2;
+    std::size_t width = token_width();
     std::size_t n = 0;
     for (std::size_t i = 0; i < width; ++i) {
         char c = tok[i];
@@ -81,44 +144,53 @@ void make_sort_key(const char* tok, char* out)
 
 void enter_token(sym_tree& tree)
 {
-    std::size_t width = std::size_t(settings.sym_len) + 2;
-    std::uint64_t tag;
-    std::memcpy(&tag, file_tag, 8);
-    std::uint64_t h = mix(hash_bytes(token, width, 0), tag);
-    if (2 * (tree.nodes.size() + 1) > tree.slots.size()) grow(tree);
-    std::size_t mask = tree.slots.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        sym_node* n = tree.slots[i];
-        if (!n) {
-            n = new_node(h);
-            tree.slots[i] = n;
-            tree.nodes.push_back(n);
-            return;
-        }
-        if (n->hash == h && std::memcmp(n->key + width, token, width) == 0 &&
-            std::memcmp(n->key + 2 * width, file_tag, 8) == 0) {
-            ref_entry* r = new_ref();
-            n->last_ref->next = r;
-            n->last_ref = r;
-            return;
-        }
-    }
+    std::size_t w = token_width();
+    std::uint32_t h = hash_token(token, w);
+    sym_node* node = find_or_make(
+        tag_index(tree), h,
+        [w](const sym_node* e) { return std::memcmp(e->ident->key + w, token, w) == 0; },
+        [&] { return new_node(tree, h); });
+    new_ref(node);
 }
 
 void tree_clear(sym_tree& tree)
 {
-    // A small file after a large one should not pay for clearing a large index.
-    if (tree.slots.size() > 1024 && tree.slots.size() > 8 * tree.nodes.size())
-        std::vector<sym_node*>().swap(tree.slots);
-    else std::fill(tree.slots.begin(), tree.slots.end(), nullptr);
-    tree.nodes.clear();
+    tree.idents = {};
+    tree.ident_list.clear();
+    tree.by_tag.clear();
+    tree.tag_nodes = nullptr;
 }
 
-const std::vector<sym_node*>& tree_in_order(sym_tree& tree)
+void tree_walk(sym_tree& tree, void (*visit)(const sym_node&))
 {
-    std::size_t len = key_length();
-    std::sort(tree.nodes.begin(), tree.nodes.end(), [len](const sym_node* a, const sym_node* b) {
-        return std::memcmp(a->key, b->key, len) < 0;
+    const std::size_t key_len = 2 * token_width();
+    struct ident_rec {
+        std::uint64_t prefix; // the first eight characters of the sort key
+        const sym_ident* ident;
+    };
+    std::vector<ident_rec> order;
+    order.reserve(tree.ident_list.size());
+    for (const sym_ident* id : tree.ident_list) order.push_back({big_endian(id->key), id});
+    std::sort(order.begin(), order.end(), [key_len](const ident_rec& a, const ident_rec& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return std::memcmp(a.ident->key, b.ident->key, key_len) < 0;
     });
-    return tree.nodes;
+
+    struct node_rec {
+        std::uint64_t tag;
+        const sym_node* node;
+    };
+    std::vector<node_rec> nodes;
+    for (const ident_rec& r : order) {
+        const sym_node* first = r.ident->first_node;
+        if (!first->next) {
+            visit(*first);
+            continue;
+        }
+        nodes.clear();
+        for (const sym_node* n = first; n; n = n->next) nodes.push_back({big_endian(n->file_tag), n});
+        std::sort(nodes.begin(), nodes.end(),
+                  [](const node_rec& a, const node_rec& b) { return a.tag < b.tag; });
+        for (const node_rec& n : nodes) visit(*n.node);
+    }
 }

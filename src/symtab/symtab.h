@@ -5,28 +5,53 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+// A run of line numbers of one symbol; the numbers follow the record.
 struct ref_entry {
     ref_entry* next;
-    int line;
+    std::uint32_t count;
+    std::uint32_t cap;
+    int* lines() { return reinterpret_cast<int*>(this + 1); }
+    const int* lines() const { return reinterpret_cast<const int*>(this + 1); }
 };
 
+struct sym_ident;
+
+// One key: an identifier as written, in the files of one tag.
 struct sym_node {
-    const char* key; // sort key, token, file tag: key_length() characters
+    sym_ident* ident;
     ref_entry* first_ref;
     ref_entry* last_ref;
-    std::uint64_t hash; // of the token and file tag
+    sym_node* next; // the same identifier under another file tag
+    char file_tag[8];
+    std::uint32_t hash; // of the token
 };
 
-// Nodes are found through a hash index and put in key order once, when the
-// table is printed; no input order can make either step quadratic.
+// An identifier as written: the first two parts of the key.
+struct sym_ident {
+    const char* key; // sort key, then token: 2 * (sym_len + 2) characters
+    sym_node* first_node;
+    sym_node* last_node;
+    std::uint32_t hash;
+};
+
+template <typename T> struct hash_index {
+    std::vector<T*> slots; // open addressing; size is a power of two
+    std::size_t used = 0;
+};
+
+// Identifiers are found through hash indexes and put in key order once,
+// when the table is printed, so no input order makes either step slow.
+// Each file tag has an index of its own: the one in use stays small and hot.
 struct sym_tree {
-    std::vector<sym_node*> slots; // open addressing; size is a power of two
-    std::vector<sym_node*> nodes; // in order of entry, until sorted
+    hash_index<sym_ident> idents;
+    std::vector<sym_ident*> ident_list; // in order of entry
+    std::unordered_map<std::uint64_t, hash_index<sym_node>> by_tag;
+    hash_index<sym_node>* tag_nodes = nullptr; // the index of current_tag
+    std::uint64_t current_tag = 0;
 };
-
-std::size_t key_length(); // 2 * sym_len + 12
 
 // Records the identifier in token as occurring on line line_no of the file
 // whose tag is file_tag.
@@ -35,8 +60,8 @@ void enter_token(sym_tree& tree);
 // Writes the sort key of `tok` (sym_len + 2 characters) to `out`.
 void make_sort_key(const char* tok, char* out);
 
-// Forgets every node; their memory stays in the pool.
+// Forgets every symbol; their memory stays in the pool.
 void tree_clear(sym_tree& tree);
 
-// The nodes in key order.
-const std::vector<sym_node*>& tree_in_order(sym_tree& tree);
+// Calls visit for every node, in key order.
+void tree_walk(sym_tree& tree, void (*visit)(const sym_node&));

@@ -44,36 +44,46 @@ TEST(Pool, TooLargeARequestIsFatal)
                 "Trying to get too much: 512");
 }
 
-// Enters each word as the scanner would leave it, then returns the
-// entries as "token|tag|lines".
-std::vector<std::string> table(const std::vector<std::pair<std::string, std::string>>& words,
-                               int sym_len = 8)
+std::vector<std::string>* seen;
+
+void collect(const sym_node& n)
+{
+    std::size_t w = std::size_t(settings.sym_len) + 2;
+    std::string name(n.ident->key + w, w), tag(n.file_tag, 8);
+    std::string e = name.substr(0, name.find_last_not_of(' ') + 1) + "|" +
+                    tag.substr(0, tag.find_last_not_of(' ') + 1) + "|";
+    for (const ref_entry* r = n.first_ref; r; r = r->next)
+        for (std::uint32_t i = 0; i < r->count; ++i) e += std::to_string(r->lines()[i]) + ",";
+    seen->push_back(e);
+}
+
+// Enters each (token, file tag, line) as the scanner would leave it, then
+// returns the entries in walk order as "token|tag|lines".
+struct entry_in {
+    std::string word, tag;
+    int line;
+};
+
+std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len = 8)
 {
     settings = run_settings();
     settings.sym_len = sym_len;
     settings.opt_concat = 1;
     pool_reset();
     sym_tree tree;
-    line_no = 0;
-    for (auto& [word, tag] : words) {
-        ++line_no;
+    for (const entry_in& e : words) {
+        line_no = e.line;
         std::memset(token, 0, sizeof token);
-        std::string t = word.substr(0, std::size_t(sym_len) + 2);
+        std::string t = e.word.substr(0, std::size_t(sym_len) + 2);
         t.resize(std::size_t(sym_len) + 2, ' ');
         std::memcpy(token, t.data(), t.size());
         std::memset(file_tag, ' ', 8);
-        std::memcpy(file_tag, tag.data(), tag.size());
+        std::memcpy(file_tag, e.tag.data(), e.tag.size());
         enter_token(tree);
     }
     std::vector<std::string> out;
-    std::size_t w = std::size_t(sym_len) + 2;
-    for (const sym_node* n : tree_in_order(tree)) {
-        std::string name(n->key + w, w), tag(n->key + 2 * w, 8);
-        std::string e = name.substr(0, name.find_last_not_of(' ') + 1) + "|" +
-                        tag.substr(0, tag.find_last_not_of(' ') + 1) + "|";
-        for (const ref_entry* r = n->first_ref; r; r = r->next) e += std::to_string(r->line) + ",";
-        out.push_back(e);
-    }
+    seen = &out;
+    tree_walk(tree, collect);
     return out;
 }
 
@@ -81,26 +91,51 @@ using entries = std::vector<std::string>;
 
 TEST(SymbolTable, KeyOrder)
 {
-    EXPECT_EQ(table({{"count", "A"}, {"COUNT", "A"}, {"Count", "A"}, {"count", "A"}}),
-              (entries{"COUNT|A|2,", "Count|A|3,", "count|A|1,4,"}));
-    EXPECT_EQ(table({{"f()", "A"}, {"f", "A"}, {"F", "A"}}),
+    EXPECT_EQ(table({{"count", "A", 1}, {"COUNT", "A", 2}, {"Count", "A", 3}, {"count", "A", 3}}),
+              (entries{"COUNT|A|2,", "Count|A|3,", "count|A|1,3,"}));
+    EXPECT_EQ(table({{"f()", "A", 1}, {"f", "A", 2}, {"F", "A", 3}}),
               (entries{"F|A|3,", "f|A|2,", "f()|A|1,"}));
-    EXPECT_EQ(table({{"abc", "A"}, {"ab", "A"}, {"aa", "A"}, {"a_b", "A"}, {"a1", "A"}, {"a$", "A"}}),
+    EXPECT_EQ(table({{"abc", "A", 1},
+                     {"ab", "A", 2},
+                     {"aa", "A", 3},
+                     {"a_b", "A", 4},
+                     {"a1", "A", 5},
+                     {"a$", "A", 6}}),
               (entries{"a$|A|6,", "a1|A|5,", "a_b|A|4,", "aa|A|3,", "ab|A|2,", "abc|A|1,"}));
-    EXPECT_EQ(table({{"i", "B"}, {"i", "A"}, {"i", "B"}}), (entries{"i|A|2,", "i|B|1,3,"}));
-    // A name and its "()" form sort by the same key, plain first.
-    EXPECT_EQ(table({{"ab()", "A"}, {"ab", "A"}, {"abc", "A"}}),
+    EXPECT_EQ(table({{"ab()", "A", 1}, {"ab", "A", 2}, {"abc", "A", 3}}),
               (entries{"ab|A|2,", "ab()|A|1,", "abc|A|3,"}));
+    // Names sharing their first eight characters still sort by the rest.
+    EXPECT_EQ(table({{"abcdefghz", "A", 1}, {"abcdefghb", "A", 2}}, 31),
+              (entries{"abcdefghb|A|2,", "abcdefghz|A|1,"}));
+}
+
+TEST(SymbolTable, FileTagsSplitAndMerge)
+{
+    // Tags order the entries of one name; a tag seen again later (another
+    // file with the same first eight characters) adds to its own entry.
+    EXPECT_EQ(table({{"i", "B", 1}, {"i", "A", 2}, {"j", "A", 3}, {"i", "B", 7}, {"i", "C", 1}}),
+              (entries{"i|A|2,", "i|B|1,7,", "i|C|1,", "j|A|3,"}));
+}
+
+TEST(SymbolTable, LongReferenceLists)
+{
+    std::vector<entry_in> words;
+    for (int i = 1; i <= 1000; ++i) words.push_back({"x", "A", i});
+    entries got = table(words);
+    ASSERT_EQ(got.size(), 1u);
+    std::string want = "x|A|";
+    for (int i = 1; i <= 1000; ++i) want += std::to_string(i) + ",";
+    EXPECT_EQ(got[0], want);
 }
 
 TEST(SymbolTable, SortedInputOfManyNames)
 {
-    std::vector<std::pair<std::string, std::string>> words;
+    std::vector<entry_in> words;
     const int n = 200000;
     for (int i = 0; i < n; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "v%07d", i);
-        words.push_back({name, "T"});
+        words.push_back({name, "T", i + 1});
     }
     entries got = table(words, 31);
     ASSERT_EQ(got.size(), std::size_t(n));

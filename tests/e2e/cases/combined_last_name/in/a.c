@@ -1,0 +1,3 @@
+int i, j;
+for (i = 0; i < j; i++)
+    only_a(i);

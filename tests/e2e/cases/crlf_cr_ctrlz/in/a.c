@@ -1,0 +1,6 @@
+one = two;
+threefour;
+
+last_cr
+five;six;
+seven;

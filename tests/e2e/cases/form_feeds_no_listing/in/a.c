@@ -1,0 +1,3 @@
+first;
+at_start;
+midline;

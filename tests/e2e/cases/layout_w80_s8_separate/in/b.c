@@ -1,0 +1,2 @@
+many(e07);
+shared = many;

@@ -1,0 +1,4 @@
+w1;
+w2;
+w3;
+w = w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w + w;

@@ -1,0 +1,2 @@
+int alpha;
+alpha = beta(1);

@@ -1,0 +1,3 @@
+Bstill in comment */ out = 1;
+*/ also
+/ x
