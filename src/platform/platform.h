@@ -88,6 +88,9 @@ using fcb_name_fn = std::array<char, 11> (*)(std::string_view);
 bool fcb_open(dos_fcb& fcb, fcb_name_fn to_fcb_name);
 void fcb_close(dos_fcb& fcb);
 
+// True when both names lead to one and the same existing file.
+bool same_file(const std::string& a, const std::string& b);
+
 // The spooler's submit call: dx addresses the FCB on entry; it is left
 // unchanged when no spooler answers, and al then means nothing.
 struct mux_regs {

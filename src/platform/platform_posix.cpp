@@ -349,6 +349,13 @@ bool fcb_open(dos_fcb& fcb, fcb_name_fn to_fcb_name)
 
 void fcb_close(dos_fcb& fcb) { fcb.path.clear(); }
 
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 namespace {
 
 // The print queue's command, looked up on PATH as a shell would.

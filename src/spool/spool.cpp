@@ -41,6 +41,7 @@ std::array<char, 11> fcb_name(std::string_view text)
 
 dos_fcb* make_fcb(std::string_view name)
 {
+    const std::string as_given(name);
     print_fcb = dos_fcb();
     print_fcb.drive = std::uint8_t(default_drive() + 1);
     name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
@@ -52,7 +53,9 @@ dos_fcb* make_fcb(std::string_view name)
     }
     print_fcb.name = fcb_name(name);
     if (drive) print_fcb.drive = std::uint8_t(drive);
-    fcb_open(print_fcb, fcb_name);
+    // The 8.3 form drops a drive, blanks and long names' tails: a file it
+    // finds that is not the report itself must never be printed.
+    if (fcb_open(print_fcb, fcb_name) && !same_file(print_fcb.path, as_given)) fcb_close(print_fcb);
     return &print_fcb;
 }
 
