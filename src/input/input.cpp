@@ -8,16 +8,17 @@
 std::string in_pattern;
 std::string first_base;
 std::string out_path;
-char file_tag[9] = "        ";
+thread_local char file_tag[9] = "        ";
 text_out out_stream;
+text_in in_stream;
 int skipped_files = 0;
+std::string found_name;
+std::string in_path;
 
 namespace {
 
 find_record find_rec;
 bool find_again; // the next advance is a find-first
-text_in in_stream;
-std::string in_path; // directory part + found_name
 
 std::string_view before_dot(std::string_view name) { return name.substr(0, name.find('.')); }
 
@@ -31,14 +32,15 @@ void set_file_tag(std::string_view name)
 
 } // namespace
 
-void open_first(const char* word)
+bool open_first(const char* word)
 {
     concat_str(in_pattern, {word, ".c"});
     bool ok = find_first(find_rec, in_pattern) &&
               text_open_read(in_stream, find_rec.dir + find_rec.found_name);
-    if (!ok) fatal("Cannot open %s\n", in_pattern.c_str());
+    if (!ok) return false;
     first_base = std::string(before_dot(find_rec.found_name));
     find_again = true;
+    return true;
 }
 
 bool next_file()
@@ -54,7 +56,8 @@ bool next_file()
         console_err("Cannot open " + in_path + "\n");
         ++skipped_files;
     }
-    set_file_tag(find_rec.found_name);
+    found_name = find_rec.found_name;
+    set_file_tag(found_name);
     if (settings.opt_verbose) console_out(std::string("Processing ") + file_tag + " ...\n");
     set_listing_heading(find_rec.found_name);
     return true;
@@ -67,17 +70,10 @@ void open_output(const char* name)
         fatal("Cannot open output reference file %s\n", out_path.c_str());
 }
 
-bool read_line()
+bool read_line(text_in& in)
 {
     std::string_view line;
-    if (!text_read_line(in_stream, line)) {
-        if (in_stream.failed) {
-            console_err("Cannot read " + in_path + "\n");
-            ++skipped_files;
-            in_stream.failed = false;
-        }
-        return false;
-    }
+    if (!text_read_line(in, line)) return false;
     // A NUL ends the line's text; the line keeps its line end.
     const void* nul = std::memchr(line.data(), '\0', line.size());
     if (!nul) {

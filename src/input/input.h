@@ -9,16 +9,20 @@
 extern std::string in_pattern; // the input word followed by ".c"
 extern std::string first_base; // first match of the latest word, before its first "."
 extern std::string out_path;   // the report's name
-extern char file_tag[9];       // current file's base name, blank-filled to 8
+extern thread_local char file_tag[9];       // current file's base name, blank-filled to 8
 extern text_out out_stream;
-extern int skipped_files; // later matches that could not be opened
+extern text_in in_stream; // the file next_file opened
+extern int skipped_files;      // later matches that could not be opened or read
+extern std::string found_name; // the current match, no directory part
+extern std::string in_path;    // how it was opened: directory part + found_name
 
-void open_first(const char* word);
+// False when nothing matches the word or its first match cannot be read.
+bool open_first(const char* word);
 bool next_file();
 void open_output(const char* name);
 
-// Reads the next line of the current file into line_buf.
-bool read_line();
+// Reads the next line of `in` into line_buf.
+bool read_line(text_in& in);
 
 // Closes the input file and the report; false when the report lost bytes.
 bool close_files();

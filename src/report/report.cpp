@@ -7,9 +7,9 @@
 
 std::string run_date;
 std::string run_time;
-std::string heading;
-int page_no = 0;
-int page_lines = 0;
+thread_local std::string heading;
+thread_local int page_no = 0;
+thread_local int page_lines = 0;
 
 namespace {
 
@@ -49,8 +49,14 @@ void set_xref_heading()
     concat_str(heading, {"\fCross Reference ", middle, "\t", run_date, " ", run_time, "\tPage "});
 }
 
+thread_local std::string* report_sink = nullptr;
+
 void report_write(std::string_view s)
 {
+    if (report_sink) {
+        report_sink->append(s);
+        return;
+    }
     if (!text_write(out_stream, s))
         fatal("Cannot write output reference file %s\n", out_path.c_str());
 }

@@ -13,10 +13,10 @@ constexpr int PAGE_BODY_LINES = 57;
 
 extern std::string run_date;
 extern std::string run_time;
-extern std::string heading; // the current page heading, without its page number
-extern int page_no;
-extern int page_lines;
-extern char last_name[34]; // token field of the entry printed last
+extern thread_local std::string heading; // the current page heading, without its page number
+extern thread_local int page_no;
+extern thread_local int page_lines;
+extern thread_local char last_name[34]; // token field of the entry printed last
 
 void date_str(const sys_clock& clk);
 void time_str(const sys_clock& clk);
@@ -26,7 +26,10 @@ void new_page();
 void list_line();
 void put_line();
 
-// Every byte of the report goes through here; a write error is fatal.
+// Every byte of the report goes through here: to the report file, or, when
+// a sink is set, to the sink, to be written later in its place.  A write
+// error is fatal.
+extern thread_local std::string* report_sink;
 void report_write(std::string_view s);
 
 // Right-aligns `value` in `width` columns at `out` (wider numbers take more

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-char last_name[34];
+thread_local char last_name[34];
 
 namespace {
 

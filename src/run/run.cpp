@@ -8,14 +8,21 @@
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 run_settings settings;
-std::string line_buf;
-int line_no = 0;
+thread_local std::string line_buf;
+thread_local int line_no = 0;
 
 std::string& concat_str(std::string& buf, std::initializer_list<std::string_view> parts)
 {
@@ -95,61 +102,243 @@ void option_pass(int count, const char** words)
 
 namespace {
 
-void outofmemory() { fatal("Not enough memory space, sorry.\n"); }
+thread_local bool in_job = false;
 
-void read_file(sym_tree& tree)
+void no_memory() { out_of_memory(); }
+
+// One matched file and what reading it gave.  A file's part of the report
+// depends on nothing before it but whether a comment was left open at its
+// start, so files are read on worker threads, each assuming no open
+// comment, and their parts are written in order; a file that follows an
+// open comment is read again.
+struct file_job {
+    text_in stream;
+    std::string path;
+    std::string name;
+    char tag[9];
+    int start_comment = 0;
+    std::string text; // its listing and, in separate mode, its cross reference
+    sym_tree tree;    // combined mode: its symbols,
+    sym_pool memory;  // and the blocks they were carved from
+    int end_comment = 0;
+    int end_page = 0;
+    bool read_failed = false;
+    bool no_memory = false;
+    bool done = false;
+};
+
+void read_file(file_job& job)
 {
-    while (read_line()) {
+    // One read buffer per thread, not one per file.
+    thread_local std::vector<char> read_buf;
+    std::swap(job.stream.buf, read_buf);
+    while (read_line(job.stream)) {
         ++line_no;
         scan_pos = 0;
-        while (next_ident()) enter_token(tree);
+        while (next_ident()) enter_token(job.tree);
         if (settings.opt_listing) list_line();
+    }
+    job.read_failed = job.stream.failed;
+    text_close(job.stream);
+    std::swap(job.stream.buf, read_buf);
+}
+
+void process_file(file_job& job)
+{
+    report_sink = &job.text;
+    in_comment = job.start_comment;
+    std::memcpy(file_tag, job.tag, sizeof file_tag);
+    set_listing_heading(job.name);
+    page_no = 0;
+    line_no = 0;
+    last_name[0] = '\0';
+    if (settings.opt_listing) new_page();
+    read_file(job);
+    set_xref_heading();
+    if (!settings.opt_concat) {
+        new_page();
+        print_tree(job.tree);
+        tree_clear(job.tree);
+        pool_reset();
+    }
+    job.end_comment = in_comment;
+    job.end_page = page_no;
+}
+
+void run_job(file_job& job)
+{
+    in_job = true;
+    try {
+        process_file(job);
+    } catch (const std::bad_alloc&) {
+        job.no_memory = true;
+    }
+    std::swap(job.memory, pool);
+    report_sink = nullptr;
+    in_job = false;
+}
+
+struct job_queue {
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable finished;
+    std::deque<file_job*> waiting;
+    bool closing = false;
+    std::vector<std::thread> workers;
+};
+
+void work(job_queue& q)
+{
+    std::unique_lock<std::mutex> held(q.lock);
+    for (;;) {
+        q.work.wait(held, [&] { return q.closing || !q.waiting.empty(); });
+        if (q.waiting.empty()) return;
+        file_job* job = q.waiting.front();
+        q.waiting.pop_front();
+        held.unlock();
+        run_job(*job);
+        held.lock();
+        job->done = true;
+        q.finished.notify_all();
     }
 }
 
-// Returns true when a report was created.
-bool file_pass(int count, const char** words, sym_tree& tree)
+struct file_pass {
+    job_queue queue;
+    std::deque<std::unique_ptr<file_job>> in_flight; // in file order
+    std::size_t limit = 1;
+    int open_comment = 0; // at the end of the last file written
+    sym_tree tree;        // combined mode: all files' symbols
+    sym_pool kept;        // and their memory
+};
+
+void start_workers(file_pass& fp)
 {
+    unsigned n = std::min(std::thread::hardware_concurrency(), 16u);
+    if (n < 2) return; // one core: every file is read in turn, as it comes
+    for (unsigned i = 0; i < n; ++i) fp.queue.workers.emplace_back(work, std::ref(fp.queue));
+    fp.limit = 4 * n;
+}
+
+void stop_workers(file_pass& fp)
+{
+    {
+        std::lock_guard<std::mutex> held(fp.queue.lock);
+        fp.queue.closing = true;
+    }
+    fp.queue.work.notify_all();
+    for (std::thread& t : fp.queue.workers) t.join();
+    fp.queue.workers.clear();
+}
+
+// Makes sure the job was read with the comment state it really starts in.
+bool complete(file_pass& fp, file_job& job)
+{
+    if (!fp.queue.workers.empty()) {
+        std::unique_lock<std::mutex> held(fp.queue.lock);
+        fp.queue.finished.wait(held, [&] { return job.done; });
+        if (job.start_comment == fp.open_comment) return true;
+        job.text.clear();
+        tree_clear(job.tree);
+        pool_release(job.memory);
+        job.read_failed = false;
+        if (!text_open_read(job.stream, job.path)) {
+            console_err("Cannot open " + job.path + "\n");
+            ++skipped_files;
+            return false;
+        }
+    }
+    job.start_comment = fp.open_comment;
+    run_job(job);
+    return true;
+}
+
+void finish_oldest(file_pass& fp)
+{
+    std::unique_ptr<file_job> job = std::move(fp.in_flight.front());
+    fp.in_flight.pop_front();
+    if (!complete(fp, *job)) return;
+    report_write(job->text);
+    if (job->read_failed) {
+        console_err("Cannot read " + job->path + "\n");
+        ++skipped_files;
+    }
+    if (job->no_memory) fatal("Not enough memory space, sorry.\n");
+    fp.open_comment = job->end_comment;
+    page_no = job->end_page;
+    if (settings.opt_concat) {
+        tree_merge(fp.tree, job->tree);
+        pool_adopt(fp.kept, job->memory);
+    }
+}
+
+void finish_all(file_pass& fp)
+{
+    while (!fp.in_flight.empty()) finish_oldest(fp);
+}
+
+void submit(file_pass& fp)
+{
+    auto job = std::make_unique<file_job>();
+    std::swap(job->stream, in_stream);
+    job->path = in_path;
+    job->name = found_name;
+    std::memcpy(job->tag, file_tag, sizeof job->tag);
+    file_job* queued = job.get();
+    fp.in_flight.push_back(std::move(job));
+    if (!fp.queue.workers.empty()) {
+        {
+            std::lock_guard<std::mutex> held(fp.queue.lock);
+            fp.queue.waiting.push_back(queued);
+        }
+        fp.queue.work.notify_one();
+    }
+    while (fp.in_flight.size() >= fp.limit) finish_oldest(fp);
+}
+
+// Returns true when a report was created.
+bool run_file_pass(int count, const char** words)
+{
+    static file_pass fp;
     bool first = true;
     pool_reset();
+    start_workers(fp);
     for (int j = 0; j < count; ++j) {
         if (!words[j]) continue;
-        open_first(words[j]);
+        if (!open_first(words[j])) {
+            finish_all(fp); // what was read before stays in the report
+            fatal("Cannot open %s\n", in_pattern.c_str());
+        }
         while (next_file()) {
             if (first) {
                 open_output(settings.out_name);
                 first = false;
             }
-            page_no = 0;
-            line_no = 0;
-            if (!settings.opt_concat) {
-                // Nothing of the last file's table is read again.
-                tree_clear(tree);
-                pool_reset();
-                last_name[0] = '\0';
-            }
-            if (settings.opt_listing) new_page();
-            read_file(tree);
-            set_xref_heading();
-            if (!settings.opt_concat) {
-                new_page();
-                print_tree(tree);
-            }
+            submit(fp);
         }
     }
+    finish_all(fp);
+    stop_workers(fp);
     if (settings.opt_concat && !first) {
+        set_xref_heading();
         new_page();
-        print_tree(tree);
+        print_tree(fp.tree);
     }
     return !first;
 }
 
 } // namespace
 
+void out_of_memory()
+{
+    if (in_job) throw std::bad_alloc();
+    fatal("Not enough memory space, sorry.\n");
+}
+
 int vok_main(int argc, char** argv)
 {
     platform_init();
-    std::set_new_handler(outofmemory);
+    std::set_new_handler(no_memory);
     console_err("C program Cross Referencer from PELMAR\n");
     last_name[0] = '\0';
     sys_clock clk = get_clock();
@@ -163,8 +352,7 @@ int vok_main(int argc, char** argv)
     for (const char* w : words) any_word = any_word || w;
     if (!any_word) usage();
 
-    static sym_tree tree;
-    bool reported = file_pass(count, words.data(), tree);
+    bool reported = run_file_pass(count, words.data());
     if (reported && settings.opt_spool) spool_output();
     if (!close_files()) fatal("Cannot write output reference file %s\n", out_path.c_str());
     platform_exit(skipped_files ? 1 : 0);

@@ -21,7 +21,7 @@ extern run_settings settings;
 
 // The current input line (with its LF, if it had one), later the
 // cross-reference line being built.
-extern std::string line_buf;
+extern thread_local std::string line_buf;
 
 // Empties `buf`, appends each part in turn and returns `buf`.
 std::string& concat_str(std::string& buf, std::initializer_list<std::string_view> parts);
@@ -32,6 +32,10 @@ std::string& concat_str(std::string& buf, std::initializer_list<std::string_view
 
 [[noreturn]] void usage();
 
+// Memory is exhausted: fatal on the main thread; a worker thread throws
+// std::bad_alloc to the top of its job, which reports it in order.
+[[noreturn]] void out_of_memory();
+
 // Reads the option words (clearing them in `words`) into `settings`.
 // A null entry is a word already consumed.
 void option_pass(int count, const char** words);
@@ -39,4 +43,4 @@ void option_pass(int count, const char** words);
 int vok_main(int argc, char** argv);
 
 // Line number within the current file.
-extern int line_no;
+extern thread_local int line_no;

@@ -57,6 +57,18 @@ const auto reserved_by_length = [] {
 const char* const directives[7] = {"#define", "#else",    "#if", "#ifdef",
                                    "#ifndef", "#include", ""};
 
+// The reserved words are 2 to 8 characters long: each is compared as one
+// 64-bit word against those of its own length.
+bool is_reserved(const char* text, std::size_t n)
+{
+    if (n < 2 || n > 8) return false;
+    std::uint64_t w = 0;
+    std::memcpy(&w, text, n);
+    for (std::uint64_t r : reserved_by_length[n])
+        if (r == w) return true;
+    return false;
+}
+
 // Characters the scan steps over one at a time and nothing else: not the
 // end, not a form feed, and of no class that starts a word, a comment, a
 // constant or a number.
@@ -110,22 +122,11 @@ const char* skip_quoted(const char* p)
 
 
 
-char token[34];
-std::size_t scan_pos = 0;
-int in_comment = 0;
+thread_local char token[34];
+thread_local std::size_t scan_pos = 0;
+thread_local int in_comment = 0;
 
-// The reserved words are 2 to 8 characters long: each is compared as one
-// 64-bit word against those of its own length.
-int is_plain_ident(const char* text)
-{
-    std::size_t n = strnlen(text, 9);
-    if (n < 2 || n > 8) return 1;
-    std::uint64_t w = 0;
-    std::memcpy(&w, text, n);
-    for (std::uint64_t r : reserved_by_length[n])
-        if (r == w) return 0;
-    return 1;
-}
+int is_plain_ident(const char* text) { return !is_reserved(text, strnlen(text, 9)); }
 
 int directive_index(const char* text)
 {
@@ -164,7 +165,7 @@ int next_ident()
                 ++p;
             } while (cls(p) == CC_IDENT || cls(p) == CC_DIGIT);
             std::memset(token + n, 0, sizeof token - n);
-            if (ident && is_plain_ident(token)) {
+            if (ident && !is_reserved(token, n)) {
                 scan_pos = std::size_t(mark_function(p, n) - line);
                 return 1;
             }

@@ -28,9 +28,9 @@ int directive_index(const char* text);
 
 // The identifier just found: at most sym_len characters, "()" when a call,
 // blanks up to sym_len + 2 characters, terminator.
-extern char token[34];
-extern std::size_t scan_pos; // where in line_buf the next search begins
-extern int in_comment;       // carried across lines and files
+extern thread_local char token[34];
+extern thread_local std::size_t scan_pos; // where in line_buf the next search begins
+extern thread_local int in_comment;       // carried across lines and files
 
 // 1 when an identifier was found (in token), 0 at the end of the line.
 int next_ident();

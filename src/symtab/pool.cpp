@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-sym_pool pool;
+thread_local sym_pool pool;
 
 void* pool_alloc(std::size_t n)
 {
@@ -12,7 +12,7 @@ void* pool_alloc(std::size_t n)
     if (std::ptrdiff_t(m) > pool.pool_left) {
         if (m > POOL_PIECE_MAX) fatal("Trying to get too much: %d\n", int(m));
         auto* block = static_cast<pool_block*>(std::malloc(POOL_BLOCK_SIZE));
-        if (!block) fatal("Not enough memory space, sorry.\n");
+        if (!block) out_of_memory();
         block->link = pool.pool_head;
         pool.pool_head = block;
         pool.pool_free = reinterpret_cast<char*>(block + 1);
@@ -24,12 +24,29 @@ void* pool_alloc(std::size_t n)
     return p;
 }
 
-void pool_reset()
+void pool_release(sym_pool& p)
 {
-    while (pool_block* b = pool.pool_head) {
-        pool.pool_head = b->link;
+    while (pool_block* b = p.pool_head) {
+        p.pool_head = b->link;
         std::free(b);
     }
-    pool.pool_free = nullptr;
-    pool.pool_left = 0;
+    p.pool_free = nullptr;
+    p.pool_left = 0;
+}
+
+void pool_reset() { pool_release(pool); }
+
+void pool_adopt(sym_pool& into, sym_pool& from)
+{
+    if (!from.pool_head) return;
+    if (!into.pool_head) {
+        into.pool_head = from.pool_head;
+        into.pool_left = 0; // the adopted blocks' free tails are not reused
+    } else {
+        pool_block* last = from.pool_head;
+        while (last->link) last = last->link;
+        last->link = into.pool_head->link;
+        into.pool_head->link = from.pool_head;
+    }
+    from = sym_pool();
 }

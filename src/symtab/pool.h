@@ -16,7 +16,7 @@ struct sym_pool {
     std::ptrdiff_t pool_left = 0;
 };
 
-extern sym_pool pool;
+extern thread_local sym_pool pool;
 
 constexpr std::size_t POOL_ALIGN = alignof(void*);
 constexpr std::size_t POOL_PIECE_MAX = POOL_BLOCK_SIZE - sizeof(pool_block);
@@ -24,3 +24,7 @@ constexpr std::size_t POOL_PIECE_MAX = POOL_BLOCK_SIZE - sizeof(pool_block);
 // n fresh bytes, aligned for a pointer; does not return on failure.
 void* pool_alloc(std::size_t n);
 void pool_reset();
+// Gives every block of `p` back.
+void pool_release(sym_pool& p);
+// Moves the blocks of `from` into `into`, whose current block stays current.
+void pool_adopt(sym_pool& into, sym_pool& from);

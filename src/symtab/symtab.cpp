@@ -67,6 +67,30 @@ T* find_or_make(hash_index<T>& ix, std::uint32_t h, Same same, Make make)
     }
 }
 
+bool same_token(const sym_node* n, const char* tok)
+{
+    std::size_t w = token_width();
+    return std::memcmp(n->ident->key + w, tok, w) == 0;
+}
+
+bool same_token(const sym_ident* id, const char* tok)
+{
+    std::size_t w = token_width();
+    return std::memcmp(id->key + w, tok, w) == 0;
+}
+
+// The index of the nodes of one file tag; the last one used is kept at hand.
+hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
+{
+    std::uint64_t tag;
+    std::memcpy(&tag, tag_chars, 8);
+    if (!tree.tag_nodes || tag != tree.current_tag) {
+        tree.tag_nodes = &tree.by_tag[tag];
+        tree.current_tag = tag;
+    }
+    return *tree.tag_nodes;
+}
+
 sym_ident* new_ident(sym_tree& tree, std::uint32_t h)
 {
     std::size_t w = token_width();
@@ -79,18 +103,24 @@ sym_ident* new_ident(sym_tree& tree, std::uint32_t h)
     return id;
 }
 
+void add_node(sym_ident* id, sym_node* node)
+{
+    node->ident = id;
+    node->next = nullptr;
+    if (id->last_node) id->last_node->next = node;
+    else id->first_node = node;
+    id->last_node = node;
+}
+
 sym_node* new_node(sym_tree& tree, std::uint32_t h)
 {
-    std::size_t w = token_width();
     sym_ident* id = find_or_make(
-        tree.idents, h, [w](const sym_ident* e) { return std::memcmp(e->key + w, token, w) == 0; },
+        tree.idents, h, [](const sym_ident* e) { return same_token(e, token); },
         [&] { return new_ident(tree, h); });
     auto* node = static_cast<sym_node*>(pool_alloc(sizeof(sym_node)));
     *node = {id, nullptr, nullptr, nullptr, {}, h};
     std::memcpy(node->file_tag, file_tag, 8);
-    if (id->last_node) id->last_node->next = node;
-    else id->first_node = node;
-    id->last_node = node;
+    add_node(id, node);
     return node;
 }
 
@@ -110,15 +140,27 @@ void new_ref(sym_node* node)
     node->last_ref = r;
 }
 
-hash_index<sym_node>& tag_index(sym_tree& tree)
+// Moves `node`, with its references, into `tree`: appended to the node of
+// the same key when there is one, else adopted, and its identifier with it.
+void merge_node(sym_tree& tree, sym_node* node, sym_ident* from)
 {
-    std::uint64_t tag;
-    std::memcpy(&tag, file_tag, 8);
-    if (!tree.tag_nodes || tag != tree.current_tag) {
-        tree.tag_nodes = &tree.by_tag[tag];
-        tree.current_tag = tag;
+    const char* tok = from->key + token_width();
+    sym_node* have = find_or_make(
+        tag_index(tree, node->file_tag), node->hash,
+        [tok](const sym_node* e) { return same_token(e, tok); }, [node] { return node; });
+    if (have != node) {
+        have->last_ref->next = node->first_ref;
+        have->last_ref = node->last_ref;
+        return;
     }
-    return *tree.tag_nodes;
+    sym_ident* id = find_or_make(
+        tree.idents, from->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
+        [&] {
+            from->first_node = from->last_node = nullptr;
+            tree.ident_list.push_back(from);
+            return from;
+        });
+    add_node(id, node);
 }
 
 std::uint64_t big_endian(const char* p)
@@ -144,13 +186,24 @@ void make_sort_key(const char* tok, char* out)
 
 void enter_token(sym_tree& tree)
 {
-    std::size_t w = token_width();
-    std::uint32_t h = hash_token(token, w);
+    std::uint32_t h = hash_token(token, token_width());
     sym_node* node = find_or_make(
-        tag_index(tree), h,
-        [w](const sym_node* e) { return std::memcmp(e->ident->key + w, token, w) == 0; },
+        tag_index(tree, file_tag), h, [](const sym_node* e) { return same_token(e, token); },
         [&] { return new_node(tree, h); });
     new_ref(node);
+}
+
+void tree_merge(sym_tree& into, sym_tree& from)
+{
+    for (sym_ident* id : from.ident_list) {
+        sym_node* n = id->first_node;
+        while (n) {
+            sym_node* next = n->next;
+            merge_node(into, n, id);
+            n = next;
+        }
+    }
+    tree_clear(from);
 }
 
 void tree_clear(sym_tree& tree)

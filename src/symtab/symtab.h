@@ -60,6 +60,10 @@ void enter_token(sym_tree& tree);
 // Writes the sort key of `tok` (sym_len + 2 characters) to `out`.
 void make_sort_key(const char* tok, char* out);
 
+// Moves every symbol of `from` into `into`, after those already there; the
+// memory stays where it was carved.
+void tree_merge(sym_tree& into, sym_tree& from);
+
 // Forgets every symbol; their memory stays in the pool.
 void tree_clear(sym_tree& tree);
 
