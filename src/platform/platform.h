@@ -12,6 +12,9 @@
 // Called once at the start of a run, before any other service.
 void platform_init();
 
+// How many processors this process may run on.
+unsigned cpu_count();
+
 // ---- directory search --------------------------------------------------
 // A search is a pattern with an optional directory part; matches are the
 // directory's visible regular files whose names match the name part in the

@@ -4,7 +4,10 @@
 #include "run/run.h"
 #include "symtab/symtab.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 thread_local char last_name[34];
 
@@ -52,4 +55,103 @@ void print_symbol(const sym_node& node)
 
 } // namespace
 
-void print_tree(sym_tree& tree) { tree_walk(tree, print_symbol); }
+namespace {
+
+// A stretch of the cross reference, formatted on a thread of its own into
+// `text` from the page state it is known to start in.
+struct print_part {
+    std::size_t begin, end; // nodes of the walk
+    int page_no, page_lines;
+    std::string text;
+};
+
+constexpr std::size_t PART_BYTES = 1 << 21;
+
+// A node prints one line per refs_per_line numbers, and at least one.
+std::size_t lines_of(const sym_node& n)
+{
+    std::size_t per = std::size_t(settings.refs_per_line);
+    return n.refs == 0 ? 1 : (n.refs + per - 1) / per;
+}
+
+// Cuts the walk into parts of about PART_BYTES each, following the page
+// counters through every line the parts hold, as put_line() would.
+std::vector<print_part> cut_parts(const std::vector<const sym_node*>& order)
+{
+    std::vector<print_part> parts;
+    std::size_t width = std::size_t(settings.sym_len) + 2 + (settings.opt_concat ? 10 : 1) + 2;
+    int pg = page_no, pl = page_lines;
+    std::size_t bytes = PART_BYTES;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (bytes >= PART_BYTES) {
+            if (!parts.empty()) parts.back().end = i;
+            parts.push_back({i, order.size(), pg, pl, {}});
+            bytes = 0;
+        }
+        std::size_t lines = lines_of(*order[i]);
+        bytes += lines * width + 5 * order[i]->refs;
+        for (std::size_t k = 0; k < lines; ++k)
+            if (++pl > PAGE_BODY_LINES) {
+                pl = 0;
+                ++pg;
+            }
+    }
+    return parts;
+}
+
+void print_part_of(const std::vector<const sym_node*>& order, print_part& part,
+                   const std::string& page_heading)
+{
+    heading = page_heading;
+    page_no = part.page_no;
+    page_lines = part.page_lines;
+    last_name[0] = '\0';
+    if (part.begin > 0) {
+        std::size_t width = std::size_t(settings.sym_len) + 2;
+        std::memcpy(last_name, order[part.begin - 1]->ident->key + width, width);
+        last_name[width] = '\0';
+    }
+    report_sink = &part.text;
+    for (std::size_t i = part.begin; i < part.end; ++i) print_symbol(*order[i]);
+}
+
+} // namespace
+
+void print_tree(sym_tree& tree)
+{
+    std::vector<const sym_node*> order;
+    tree_in_order(tree, order);
+    unsigned threads = worker_count();
+    // A large table straight to the report is formatted in parallel, a
+    // round of parts at a time, each part starting where the last ended.
+    if (report_sink || threads == 0 || order.size() < 10000) {
+        for (const sym_node* n : order) print_symbol(*n);
+        return;
+    }
+    std::vector<print_part> parts = cut_parts(order);
+    const std::string page_heading = heading;
+    for (std::size_t round = 0; round < parts.size(); round += threads) {
+        std::size_t n = std::min<std::size_t>(threads, parts.size() - round);
+        std::size_t done = run_parallel(
+            n, [&](std::size_t i) { print_part_of(order, parts[round + i], page_heading); });
+        // What a part that ran out of memory printed is kept, nothing after it.
+        for (std::size_t i = 0; i < n && i <= done; ++i) {
+            report_write(parts[round + i].text);
+            std::string().swap(parts[round + i].text);
+        }
+        if (done < n) fatal("Not enough memory space, sorry.\n");
+    }
+    // Leave the counters and last_name as printing in one go would.
+    const print_part& last = parts.back();
+    page_no = last.page_no;
+    page_lines = last.page_lines;
+    for (std::size_t i = last.begin; i < last.end; ++i)
+        for (std::size_t k = lines_of(*order[i]); k > 0; --k)
+            if (++page_lines > PAGE_BODY_LINES) {
+                page_lines = 0;
+                ++page_no;
+            }
+    std::size_t width = std::size_t(settings.sym_len) + 2;
+    std::memcpy(last_name, order.back()->ident->key + width, width);
+    last_name[width] = '\0';
+}

@@ -119,7 +119,8 @@ struct file_job {
     int start_comment = 0;
     std::string text; // its listing and, in separate mode, its cross reference
     sym_tree tree;    // combined mode: its symbols,
-    sym_pool memory;  // and the blocks they were carved from
+    sym_pool memory;  // the blocks they were carved from,
+    sym_pool scratch; // and those of what the merge copies or drops
     int end_comment = 0;
     int end_page = 0;
     bool read_failed = false;
@@ -152,6 +153,7 @@ void process_file(file_job& job)
     page_no = 0;
     line_no = 0;
     last_name[0] = '\0';
+    job.tree.ident_memory = settings.opt_concat ? &job.scratch : nullptr;
     if (settings.opt_listing) new_page();
     read_file(job);
     set_xref_heading();
@@ -214,8 +216,8 @@ struct file_pass {
 
 void start_workers(file_pass& fp)
 {
-    unsigned n = std::min(std::thread::hardware_concurrency(), 16u);
-    if (n < 2) return; // one core: every file is read in turn, as it comes
+    unsigned n = worker_count();
+    if (n == 0) return; // every file is read in turn, as it comes
     for (unsigned i = 0; i < n; ++i) fp.queue.workers.emplace_back(work, std::ref(fp.queue));
     fp.limit = 4 * n;
 }
@@ -241,6 +243,7 @@ bool complete(file_pass& fp, file_job& job)
         job.text.clear();
         tree_clear(job.tree);
         pool_release(job.memory);
+        pool_release(job.scratch);
         job.read_failed = false;
         if (!text_open_read(job.stream, job.path)) {
             console_err("Cannot open " + job.path + "\n");
@@ -269,6 +272,7 @@ void finish_oldest(file_pass& fp)
     if (settings.opt_concat) {
         tree_merge(fp.tree, job->tree);
         pool_adopt(fp.kept, job->memory);
+        pool_release(job->scratch);
     }
 }
 
@@ -320,6 +324,7 @@ bool run_file_pass(int count, const char** words)
     finish_all(fp);
     stop_workers(fp);
     if (settings.opt_concat && !first) {
+        tree_seal(fp.tree);
         set_xref_heading();
         new_page();
         print_tree(fp.tree);
@@ -328,6 +333,29 @@ bool run_file_pass(int count, const char** words)
 }
 
 } // namespace
+
+unsigned worker_count()
+{
+    unsigned n = std::min(cpu_count(), 16u);
+    return n < 2 ? 0 : n;
+}
+
+std::size_t run_parallel(std::size_t n, const std::function<void(std::size_t)>& task)
+{
+    std::vector<char> failed(n, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            in_job = true;
+            try {
+                task(i);
+            } catch (const std::bad_alloc&) {
+                failed[i] = 1;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    return std::size_t(std::find(failed.begin(), failed.end(), 1) - failed.begin());
+}
 
 void out_of_memory()
 {

@@ -2,6 +2,8 @@
 // and the one way a run fails.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,6 +37,13 @@ std::string& concat_str(std::string& buf, std::initializer_list<std::string_view
 // Memory is exhausted: fatal on the main thread; a worker thread throws
 // std::bad_alloc to the top of its job, which reports it in order.
 [[noreturn]] void out_of_memory();
+
+// Threads for work that can be shared out: 0 on a single processor.
+unsigned worker_count();
+
+// Runs task(0) ... task(n - 1) on threads of their own and waits for all.
+// Returns the first task that ran out of memory, or n.
+std::size_t run_parallel(std::size_t n, const std::function<void(std::size_t)>& task);
 
 // Reads the option words (clearing them in `words`) into `settings`.
 // A null entry is a word already consumed.

@@ -6,23 +6,25 @@
 
 thread_local sym_pool pool;
 
-void* pool_alloc(std::size_t n)
+void* pool_alloc_from(sym_pool& p, std::size_t n)
 {
     std::size_t m = (n + POOL_ALIGN - 1) & ~(POOL_ALIGN - 1);
-    if (std::ptrdiff_t(m) > pool.pool_left) {
+    if (std::ptrdiff_t(m) > p.pool_left) {
         if (m > POOL_PIECE_MAX) fatal("Trying to get too much: %d\n", int(m));
         auto* block = static_cast<pool_block*>(std::malloc(POOL_BLOCK_SIZE));
         if (!block) out_of_memory();
-        block->link = pool.pool_head;
-        pool.pool_head = block;
-        pool.pool_free = reinterpret_cast<char*>(block + 1);
-        pool.pool_left = std::ptrdiff_t(POOL_PIECE_MAX);
+        block->link = p.pool_head;
+        p.pool_head = block;
+        p.pool_free = reinterpret_cast<char*>(block + 1);
+        p.pool_left = std::ptrdiff_t(POOL_PIECE_MAX);
     }
-    pool.pool_left -= std::ptrdiff_t(m);
-    char* p = pool.pool_free;
-    pool.pool_free += m;
-    return p;
+    p.pool_left -= std::ptrdiff_t(m);
+    char* piece = p.pool_free;
+    p.pool_free += m;
+    return piece;
 }
+
+void* pool_alloc(std::size_t n) { return pool_alloc_from(pool, n); }
 
 void pool_release(sym_pool& p)
 {

@@ -23,6 +23,7 @@ constexpr std::size_t POOL_PIECE_MAX = POOL_BLOCK_SIZE - sizeof(pool_block);
 
 // n fresh bytes, aligned for a pointer; does not return on failure.
 void* pool_alloc(std::size_t n);
+void* pool_alloc_from(sym_pool& p, std::size_t n);
 void pool_reset();
 // Gives every block of `p` back.
 void pool_release(sym_pool& p);

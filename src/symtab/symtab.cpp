@@ -91,14 +91,20 @@ hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
     return *tree.tag_nodes;
 }
 
+sym_ident* carve_ident(sym_pool& p, std::uint32_t h)
+{
+    auto* id = static_cast<sym_ident*>(pool_alloc_from(p, sizeof(sym_ident)));
+    char* key = static_cast<char*>(pool_alloc_from(p, 2 * token_width()));
+    *id = {key, nullptr, nullptr, h};
+    return id;
+}
+
 sym_ident* new_ident(sym_tree& tree, std::uint32_t h)
 {
     std::size_t w = token_width();
-    auto* id = static_cast<sym_ident*>(pool_alloc(sizeof(sym_ident)));
-    char* key = static_cast<char*>(pool_alloc(2 * w));
-    make_sort_key(token, key);
-    std::memcpy(key + w, token, w);
-    *id = {key, nullptr, nullptr, h};
+    sym_ident* id = carve_ident(tree.ident_memory ? *tree.ident_memory : pool, h);
+    make_sort_key(token, id->key);
+    std::memcpy(id->key + w, token, w);
     tree.ident_list.push_back(id);
     return id;
 }
@@ -118,7 +124,7 @@ sym_node* new_node(sym_tree& tree, std::uint32_t h)
         tree.idents, h, [](const sym_ident* e) { return same_token(e, token); },
         [&] { return new_ident(tree, h); });
     auto* node = static_cast<sym_node*>(pool_alloc(sizeof(sym_node)));
-    *node = {id, nullptr, nullptr, nullptr, {}, h};
+    *node = {id, nullptr, nullptr, nullptr, {}, h, 0};
     std::memcpy(node->file_tag, file_tag, 8);
     add_node(id, node);
     return node;
@@ -126,6 +132,7 @@ sym_node* new_node(sym_tree& tree, std::uint32_t h)
 
 void new_ref(sym_node* node)
 {
+    ++node->refs;
     ref_entry* last = node->last_ref;
     if (last && last->count < last->cap) {
         last->lines()[last->count++] = line_no;
@@ -151,14 +158,16 @@ void merge_node(sym_tree& tree, sym_node* node, sym_ident* from)
     if (have != node) {
         have->last_ref->next = node->first_ref;
         have->last_ref = node->last_ref;
+        have->refs += node->refs;
         return;
     }
     sym_ident* id = find_or_make(
         tree.idents, from->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
         [&] {
-            from->first_node = from->last_node = nullptr;
-            tree.ident_list.push_back(from);
-            return from;
+            sym_ident* id = carve_ident(tree.ident_memory ? *tree.ident_memory : pool, from->hash);
+            std::memcpy(id->key, from->key, 2 * token_width());
+            tree.ident_list.push_back(id);
+            return id;
         });
     add_node(id, node);
 }
@@ -168,6 +177,34 @@ std::uint64_t big_endian(const char* p)
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
     return v;
+}
+
+struct ident_rec {
+    std::uint64_t prefix; // the first eight characters of the sort key
+    const sym_ident* ident;
+};
+
+// The nodes of identifiers [from, to), already in key order: each
+// identifier's nodes by file tag.
+void gather_nodes(const ident_rec* from, const ident_rec* to, std::vector<const sym_node*>& out)
+{
+    struct node_rec {
+        std::uint64_t tag;
+        const sym_node* node;
+    };
+    std::vector<node_rec> nodes;
+    for (const ident_rec* r = from; r < to; ++r) {
+        const sym_node* first = r->ident->first_node;
+        if (!first->next) {
+            out.push_back(first);
+            continue;
+        }
+        nodes.clear();
+        for (const sym_node* n = first; n; n = n->next) nodes.push_back({big_endian(n->file_tag), n});
+        std::sort(nodes.begin(), nodes.end(),
+                  [](const node_rec& a, const node_rec& b) { return a.tag < b.tag; });
+        for (const node_rec& n : nodes) out.push_back(n.node);
+    }
 }
 
 } // namespace
@@ -206,44 +243,47 @@ void tree_merge(sym_tree& into, sym_tree& from)
     tree_clear(from);
 }
 
-void tree_clear(sym_tree& tree)
+void tree_seal(sym_tree& tree)
 {
     tree.idents = {};
-    tree.ident_list.clear();
     tree.by_tag.clear();
     tree.tag_nodes = nullptr;
 }
 
-void tree_walk(sym_tree& tree, void (*visit)(const sym_node&))
+void tree_clear(sym_tree& tree)
+{
+    tree_seal(tree);
+    tree.ident_list.clear();
+}
+
+void tree_in_order(sym_tree& tree, std::vector<const sym_node*>& order_out)
 {
     const std::size_t key_len = 2 * token_width();
-    struct ident_rec {
-        std::uint64_t prefix; // the first eight characters of the sort key
-        const sym_ident* ident;
-    };
-    std::vector<ident_rec> order;
-    order.reserve(tree.ident_list.size());
-    for (const sym_ident* id : tree.ident_list) order.push_back({big_endian(id->key), id});
-    std::sort(order.begin(), order.end(), [key_len](const ident_rec& a, const ident_rec& b) {
+    std::vector<ident_rec> idents;
+    idents.reserve(tree.ident_list.size());
+    for (const sym_ident* id : tree.ident_list) idents.push_back({big_endian(id->key), id});
+    std::sort(idents.begin(), idents.end(), [key_len](const ident_rec& a, const ident_rec& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return std::memcmp(a.ident->key, b.ident->key, key_len) < 0;
     });
 
-    struct node_rec {
-        std::uint64_t tag;
-        const sym_node* node;
-    };
-    std::vector<node_rec> nodes;
-    for (const ident_rec& r : order) {
-        const sym_node* first = r.ident->first_node;
-        if (!first->next) {
-            visit(*first);
-            continue;
-        }
-        nodes.clear();
-        for (const sym_node* n = first; n; n = n->next) nodes.push_back({big_endian(n->file_tag), n});
-        std::sort(nodes.begin(), nodes.end(),
-                  [](const node_rec& a, const node_rec& b) { return a.tag < b.tag; });
-        for (const node_rec& n : nodes) visit(*n.node);
+    // Following the identifiers to their nodes is a walk through memory
+    // the size of the table: a large one is shared out among threads.
+    std::size_t parts = idents.size() < 100000 ? 0 : worker_count();
+    if (parts == 0) {
+        order_out.clear();
+        gather_nodes(idents.data(), idents.data() + idents.size(), order_out);
+        return;
     }
+    std::vector<std::vector<const sym_node*>> found(parts);
+    std::size_t done = run_parallel(parts, [&](std::size_t i) {
+        std::size_t from = idents.size() * i / parts, to = idents.size() * (i + 1) / parts;
+        gather_nodes(idents.data() + from, idents.data() + to, found[i]);
+    });
+    if (done < parts) out_of_memory();
+    std::size_t total = 0;
+    for (const auto& f : found) total += f.size();
+    order_out.clear();
+    order_out.reserve(total);
+    for (const auto& f : found) order_out.insert(order_out.end(), f.begin(), f.end());
 }

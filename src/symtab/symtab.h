@@ -3,6 +3,8 @@
 // then the token as written, then the file tag.
 #pragma once
 
+#include "symtab/pool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -27,11 +29,12 @@ struct sym_node {
     sym_node* next; // the same identifier under another file tag
     char file_tag[8];
     std::uint32_t hash; // of the token
+    std::uint32_t refs; // line numbers recorded
 };
 
 // An identifier as written: the first two parts of the key.
 struct sym_ident {
-    const char* key; // sort key, then token: 2 * (sym_len + 2) characters
+    char* key; // sort key, then token: 2 * (sym_len + 2) characters
     sym_node* first_node;
     sym_node* last_node;
     std::uint32_t hash;
@@ -51,6 +54,9 @@ struct sym_tree {
     std::unordered_map<std::uint64_t, hash_index<sym_node>> by_tag;
     hash_index<sym_node>* tag_nodes = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
+    // Where identifiers are carved when not from the thread's pool: a table
+    // that is to be merged into another keeps only what the merge adopts.
+    sym_pool* ident_memory = nullptr;
 };
 
 // Records the identifier in token as occurring on line line_no of the file
@@ -64,8 +70,11 @@ void make_sort_key(const char* tok, char* out);
 // memory stays where it was carved.
 void tree_merge(sym_tree& into, sym_tree& from);
 
+// Gives up the indexes: the table takes no more entries, only walks.
+void tree_seal(sym_tree& tree);
+
 // Forgets every symbol; their memory stays in the pool.
 void tree_clear(sym_tree& tree);
 
-// Calls visit for every node, in key order.
-void tree_walk(sym_tree& tree, void (*visit)(const sym_node&));
+// Every node, in key order.
+void tree_in_order(sym_tree& tree, std::vector<const sym_node*>& order);
