@@ -118,15 +118,17 @@ struct file_job {
     char tag[9];
     int start_comment = 0;
     std::string text; // its listing and, in separate mode, its cross reference
-    sym_tree tree;    // combined mode: its symbols,
-    sym_pool memory;  // the blocks they were carved from,
-    sym_pool scratch; // and those of what the merge copies or drops
+    sym_tree tree;   // combined mode: its symbols,
+    sym_pool memory; // and the blocks they were carved from
     int end_comment = 0;
     int end_page = 0;
     bool read_failed = false;
     bool no_memory = false;
     bool done = false;
 };
+
+// Combined mode: every file's table finds its identifiers here.
+ident_shards shared_idents;
 
 void read_file(file_job& job)
 {
@@ -153,7 +155,7 @@ void process_file(file_job& job)
     page_no = 0;
     line_no = 0;
     last_name[0] = '\0';
-    job.tree.ident_memory = settings.opt_concat ? &job.scratch : nullptr;
+    job.tree.shared = settings.opt_concat ? &shared_idents : nullptr;
     if (settings.opt_listing) new_page();
     read_file(job);
     set_xref_heading();
@@ -219,7 +221,7 @@ void start_workers(file_pass& fp)
     unsigned n = worker_count();
     if (n == 0) return; // every file is read in turn, as it comes
     for (unsigned i = 0; i < n; ++i) fp.queue.workers.emplace_back(work, std::ref(fp.queue));
-    fp.limit = 4 * n;
+    fp.limit = 64 * n; // room to work on while one large file is still being read
 }
 
 void stop_workers(file_pass& fp)
@@ -243,7 +245,6 @@ bool complete(file_pass& fp, file_job& job)
         job.text.clear();
         tree_clear(job.tree);
         pool_release(job.memory);
-        pool_release(job.scratch);
         job.read_failed = false;
         if (!text_open_read(job.stream, job.path)) {
             console_err("Cannot open " + job.path + "\n");
@@ -272,7 +273,6 @@ void finish_oldest(file_pass& fp)
     if (settings.opt_concat) {
         tree_merge(fp.tree, job->tree);
         pool_adopt(fp.kept, job->memory);
-        pool_release(job->scratch);
     }
 }
 
@@ -324,6 +324,7 @@ bool run_file_pass(int count, const char** words)
     finish_all(fp);
     stop_workers(fp);
     if (settings.opt_concat && !first) {
+        tree_take_idents(fp.tree, shared_idents);
         tree_seal(fp.tree);
         set_xref_heading();
         new_page();

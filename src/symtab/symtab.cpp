@@ -93,40 +93,38 @@ hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
 
 sym_ident* carve_ident(sym_pool& p, std::uint32_t h)
 {
-    auto* id = static_cast<sym_ident*>(pool_alloc_from(p, sizeof(sym_ident)));
-    char* key = static_cast<char*>(pool_alloc_from(p, 2 * token_width()));
-    *id = {key, nullptr, nullptr, h};
-    return id;
-}
-
-sym_ident* new_ident(sym_tree& tree, std::uint32_t h)
-{
     std::size_t w = token_width();
-    sym_ident* id = carve_ident(tree.ident_memory ? *tree.ident_memory : pool, h);
+    auto* id = static_cast<sym_ident*>(pool_alloc_from(p, sizeof(sym_ident)));
+    *id = {static_cast<char*>(pool_alloc_from(p, 2 * w)), h, 0};
     make_sort_key(token, id->key);
     std::memcpy(id->key + w, token, w);
-    tree.ident_list.push_back(id);
     return id;
 }
 
-void add_node(sym_ident* id, sym_node* node)
+sym_ident* find_ident(sym_tree& tree, std::uint32_t h)
 {
-    node->ident = id;
-    node->next = nullptr;
-    if (id->last_node) id->last_node->next = node;
-    else id->first_node = node;
-    id->last_node = node;
+    auto same = [](const sym_ident* e) { return same_token(e, token); };
+    if (!tree.shared)
+        return find_or_make(tree.idents, h, same, [&] {
+            sym_ident* id = carve_ident(pool, h);
+            tree.ident_list.push_back(id);
+            return id;
+        });
+    ident_shards::shard& sh = tree.shared->shards[h >> 26];
+    std::lock_guard<std::mutex> held(sh.lock);
+    return find_or_make(sh.index, h, same, [&] {
+        sym_ident* id = carve_ident(sh.memory, h);
+        sh.list.push_back(id);
+        return id;
+    });
 }
 
 sym_node* new_node(sym_tree& tree, std::uint32_t h)
 {
-    sym_ident* id = find_or_make(
-        tree.idents, h, [](const sym_ident* e) { return same_token(e, token); },
-        [&] { return new_ident(tree, h); });
     auto* node = static_cast<sym_node*>(pool_alloc(sizeof(sym_node)));
-    *node = {id, nullptr, nullptr, nullptr, {}, h, 0};
+    *node = {find_ident(tree, h), nullptr, nullptr, {}, h, 0};
     std::memcpy(node->file_tag, file_tag, 8);
-    add_node(id, node);
+    tree.node_list.push_back(node);
     return node;
 }
 
@@ -147,31 +145,6 @@ void new_ref(sym_node* node)
     node->last_ref = r;
 }
 
-// Moves `node`, with its references, into `tree`: appended to the node of
-// the same key when there is one, else adopted, and its identifier with it.
-void merge_node(sym_tree& tree, sym_node* node, sym_ident* from)
-{
-    const char* tok = from->key + token_width();
-    sym_node* have = find_or_make(
-        tag_index(tree, node->file_tag), node->hash,
-        [tok](const sym_node* e) { return same_token(e, tok); }, [node] { return node; });
-    if (have != node) {
-        have->last_ref->next = node->first_ref;
-        have->last_ref = node->last_ref;
-        have->refs += node->refs;
-        return;
-    }
-    sym_ident* id = find_or_make(
-        tree.idents, from->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
-        [&] {
-            sym_ident* id = carve_ident(tree.ident_memory ? *tree.ident_memory : pool, from->hash);
-            std::memcpy(id->key, from->key, 2 * token_width());
-            tree.ident_list.push_back(id);
-            return id;
-        });
-    add_node(id, node);
-}
-
 std::uint64_t big_endian(const char* p)
 {
     std::uint64_t v = 0;
@@ -179,32 +152,34 @@ std::uint64_t big_endian(const char* p)
     return v;
 }
 
-struct ident_rec {
-    std::uint64_t prefix; // the first eight characters of the sort key
-    const sym_ident* ident;
-};
-
-// The nodes of identifiers [from, to), already in key order: each
-// identifier's nodes by file tag.
-void gather_nodes(const ident_rec* from, const ident_rec* to, std::vector<const sym_node*>& out)
+// Runs fn(begin, end) over [0, n), shared out among threads when n is large.
+template <typename Fn> void in_ranges(std::size_t n, Fn fn)
 {
-    struct node_rec {
-        std::uint64_t tag;
-        const sym_node* node;
-    };
-    std::vector<node_rec> nodes;
-    for (const ident_rec* r = from; r < to; ++r) {
-        const sym_node* first = r->ident->first_node;
-        if (!first->next) {
-            out.push_back(first);
-            continue;
-        }
-        nodes.clear();
-        for (const sym_node* n = first; n; n = n->next) nodes.push_back({big_endian(n->file_tag), n});
-        std::sort(nodes.begin(), nodes.end(),
-                  [](const node_rec& a, const node_rec& b) { return a.tag < b.tag; });
-        for (const node_rec& n : nodes) out.push_back(n.node);
+    std::size_t parts = n < 200000 ? 0 : worker_count();
+    if (parts == 0) {
+        fn(std::size_t(0), n);
+        return;
     }
+    if (run_parallel(parts, [&](std::size_t i) { fn(n * i / parts, n * (i + 1) / parts); }) < parts)
+        out_of_memory();
+}
+
+// Gives every identifier its place in key order.
+void rank_idents(std::vector<sym_ident*>& idents)
+{
+    struct ident_rec {
+        std::uint64_t prefix; // the first eight characters of the sort key
+        sym_ident* ident;
+    };
+    const std::size_t key_len = 2 * token_width();
+    std::vector<ident_rec> recs;
+    recs.reserve(idents.size());
+    for (sym_ident* id : idents) recs.push_back({big_endian(id->key), id});
+    std::sort(recs.begin(), recs.end(), [key_len](const ident_rec& a, const ident_rec& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return std::memcmp(a.ident->key, b.ident->key, key_len) < 0;
+    });
+    for (std::size_t i = 0; i < recs.size(); ++i) recs[i].ident->rank = std::uint32_t(i);
 }
 
 } // namespace
@@ -232,15 +207,37 @@ void enter_token(sym_tree& tree)
 
 void tree_merge(sym_tree& into, sym_tree& from)
 {
-    for (sym_ident* id : from.ident_list) {
-        sym_node* n = id->first_node;
-        while (n) {
-            sym_node* next = n->next;
-            merge_node(into, n, id);
-            n = next;
+    // A tag new to `into` brings its whole index: nothing to look up.
+    std::vector<std::uint64_t> moved;
+    for (auto& [tag, index] : from.by_tag)
+        if (into.by_tag.try_emplace(tag, std::move(index)).second) moved.push_back(tag);
+    for (sym_node* n : from.node_list) {
+        std::uint64_t tag;
+        std::memcpy(&tag, n->file_tag, 8);
+        if (std::find(moved.begin(), moved.end(), tag) == moved.end()) {
+            const char* tok = n->ident->key + token_width();
+            sym_node* have = find_or_make(
+                tag_index(into, n->file_tag), n->hash,
+                [tok](const sym_node* e) { return same_token(e, tok); }, [n] { return n; });
+            if (have != n) {
+                have->last_ref->next = n->first_ref;
+                have->last_ref = n->last_ref;
+                have->refs += n->refs;
+                continue;
+            }
         }
+        into.node_list.push_back(n);
     }
     tree_clear(from);
+}
+
+void tree_take_idents(sym_tree& tree, ident_shards& from)
+{
+    for (ident_shards::shard& sh : from.shards) {
+        tree.ident_list.insert(tree.ident_list.end(), sh.list.begin(), sh.list.end());
+        std::vector<sym_ident*>().swap(sh.list);
+        sh.index = {};
+    }
 }
 
 void tree_seal(sym_tree& tree)
@@ -254,36 +251,32 @@ void tree_clear(sym_tree& tree)
 {
     tree_seal(tree);
     tree.ident_list.clear();
+    tree.node_list.clear();
 }
 
-void tree_in_order(sym_tree& tree, std::vector<const sym_node*>& order_out)
+void tree_in_order(sym_tree& tree, std::vector<const sym_node*>& order)
 {
-    const std::size_t key_len = 2 * token_width();
-    std::vector<ident_rec> idents;
-    idents.reserve(tree.ident_list.size());
-    for (const sym_ident* id : tree.ident_list) idents.push_back({big_endian(id->key), id});
-    std::sort(idents.begin(), idents.end(), [key_len](const ident_rec& a, const ident_rec& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return std::memcmp(a.ident->key, b.ident->key, key_len) < 0;
+    rank_idents(tree.ident_list);
+    // Nodes go to their identifier's place (a counting sort), then each
+    // identifier's nodes are put in file tag order.
+    const std::vector<sym_node*>& nodes = tree.node_list;
+    std::vector<std::uint32_t> rank_of(nodes.size());
+    in_ranges(nodes.size(), [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) rank_of[i] = nodes[i]->ident->rank;
     });
-
-    // Following the identifiers to their nodes is a walk through memory
-    // the size of the table: a large one is shared out among threads.
-    std::size_t parts = idents.size() < 100000 ? 0 : worker_count();
-    if (parts == 0) {
-        order_out.clear();
-        gather_nodes(idents.data(), idents.data() + idents.size(), order_out);
-        return;
-    }
-    std::vector<std::vector<const sym_node*>> found(parts);
-    std::size_t done = run_parallel(parts, [&](std::size_t i) {
-        std::size_t from = idents.size() * i / parts, to = idents.size() * (i + 1) / parts;
-        gather_nodes(idents.data() + from, idents.data() + to, found[i]);
+    std::vector<std::size_t> start(tree.ident_list.size() + 1, 0);
+    for (std::uint32_t r : rank_of) ++start[r + 1];
+    for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    order.assign(nodes.size(), nullptr);
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < nodes.size(); ++i) order[next[rank_of[i]]++] = nodes[i];
+    in_ranges(tree.ident_list.size(), [&](std::size_t b, std::size_t e) {
+        for (std::size_t r = b; r < e; ++r)
+            if (start[r + 1] - start[r] > 1)
+                std::sort(order.begin() + std::ptrdiff_t(start[r]),
+                          order.begin() + std::ptrdiff_t(start[r + 1]),
+                          [](const sym_node* x, const sym_node* y) {
+                              return std::memcmp(x->file_tag, y->file_tag, 8) < 0;
+                          });
     });
-    if (done < parts) out_of_memory();
-    std::size_t total = 0;
-    for (const auto& f : found) total += f.size();
-    order_out.clear();
-    order_out.reserve(total);
-    for (const auto& f : found) order_out.insert(order_out.end(), f.begin(), f.end());
 }

@@ -5,8 +5,10 @@
 
 #include "symtab/pool.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,25 +21,21 @@ struct ref_entry {
     const int* lines() const { return reinterpret_cast<const int*>(this + 1); }
 };
 
-struct sym_ident;
+// An identifier as written: the first two parts of the key.
+struct sym_ident {
+    char* key;          // sort key, then token: 2 * (sym_len + 2) characters
+    std::uint32_t hash; // of the token
+    std::uint32_t rank; // place in key order, once the table is walked
+};
 
 // One key: an identifier as written, in the files of one tag.
 struct sym_node {
     sym_ident* ident;
     ref_entry* first_ref;
     ref_entry* last_ref;
-    sym_node* next; // the same identifier under another file tag
     char file_tag[8];
     std::uint32_t hash; // of the token
     std::uint32_t refs; // line numbers recorded
-};
-
-// An identifier as written: the first two parts of the key.
-struct sym_ident {
-    char* key; // sort key, then token: 2 * (sym_len + 2) characters
-    sym_node* first_node;
-    sym_node* last_node;
-    std::uint32_t hash;
 };
 
 template <typename T> struct hash_index {
@@ -45,18 +43,29 @@ template <typename T> struct hash_index {
     std::size_t used = 0;
 };
 
-// Identifiers are found through hash indexes and put in key order once,
-// when the table is printed, so no input order makes either step slow.
-// Each file tag has an index of its own: the one in use stays small and hot.
+// The identifiers of a combined run, shared by the threads that read its
+// files; each shard has a lock of its own.
+struct ident_shards {
+    struct shard {
+        std::mutex lock;
+        hash_index<sym_ident> index;
+        std::vector<sym_ident*> list;
+        sym_pool memory;
+    };
+    std::array<shard, 64> shards;
+};
+
+// Keys are found through hash indexes and put in order once, when the table
+// is walked, so no input order makes either step slow.  Each file tag has
+// an index of its own: the one in use stays small and hot.
 struct sym_tree {
     hash_index<sym_ident> idents;
     std::vector<sym_ident*> ident_list; // in order of entry
+    std::vector<sym_node*> node_list;   // in order of entry
     std::unordered_map<std::uint64_t, hash_index<sym_node>> by_tag;
     hash_index<sym_node>* tag_nodes = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
-    // Where identifiers are carved when not from the thread's pool: a table
-    // that is to be merged into another keeps only what the merge adopts.
-    sym_pool* ident_memory = nullptr;
+    ident_shards* shared = nullptr; // identifiers kept there instead
 };
 
 // Records the identifier in token as occurring on line line_no of the file
@@ -66,9 +75,12 @@ void enter_token(sym_tree& tree);
 // Writes the sort key of `tok` (sym_len + 2 characters) to `out`.
 void make_sort_key(const char* tok, char* out);
 
-// Moves every symbol of `from` into `into`, after those already there; the
-// memory stays where it was carved.
+// Moves every key of `from`, whose identifiers are shared with `into`, into
+// `into`, after those already there; the memory stays where it was carved.
 void tree_merge(sym_tree& into, sym_tree& from);
+
+// Takes over the identifiers of the shards.
+void tree_take_idents(sym_tree& tree, ident_shards& from);
 
 // Gives up the indexes: the table takes no more entries, only walks.
 void tree_seal(sym_tree& tree);
