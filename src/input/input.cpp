@@ -10,7 +10,6 @@ std::string first_base;
 std::string out_path;
 thread_local char file_tag[9] = "        ";
 text_out out_stream;
-text_in in_stream;
 int skipped_files = 0;
 std::string found_name;
 std::string in_path;
@@ -35,8 +34,10 @@ void set_file_tag(std::string_view name)
 bool open_first(const char* word)
 {
     concat_str(in_pattern, {word, ".c"});
+    text_in proof;
     bool ok = find_first(find_rec, in_pattern) &&
-              text_open_read(in_stream, find_rec.dir + find_rec.found_name);
+              text_open_read(proof, find_rec.dir + find_rec.found_name);
+    text_close(proof);
     if (!ok) return false;
     first_base = std::string(before_dot(find_rec.found_name));
     find_again = true;
@@ -45,22 +46,26 @@ bool open_first(const char* word)
 
 bool next_file()
 {
-    for (;;) {
-        bool found = find_again ? find_first(find_rec, in_pattern) : find_next(find_rec);
-        find_again = false;
-        text_close(in_stream);
-        if (!found) return false;
-        in_path = find_rec.dir + find_rec.found_name;
-        if (text_open_read(in_stream, in_path)) break;
-        // Passing over a file in silence would make a report look complete.
-        console_err("Cannot open " + in_path + "\n");
-        ++skipped_files;
-    }
+    bool found = find_again ? find_first(find_rec, in_pattern) : find_next(find_rec);
+    find_again = false;
+    if (!found) return false;
     found_name = find_rec.found_name;
+    in_path = find_rec.dir + found_name;
     set_file_tag(found_name);
-    if (settings.opt_verbose) console_out(std::string("Processing ") + file_tag + " ...\n");
-    set_listing_heading(find_rec.found_name);
+    set_listing_heading(found_name);
     return true;
+}
+
+void file_opened(const char* tag)
+{
+    if (settings.opt_verbose) console_out(std::string("Processing ") + tag + " ...\n");
+}
+
+void file_not_opened(const std::string& path)
+{
+    // Passing over a file in silence would make a report look complete.
+    console_err("Cannot open " + path + "\n");
+    ++skipped_files;
 }
 
 void open_output(const char* name)
@@ -85,8 +90,4 @@ bool read_line(text_in& in)
     return true;
 }
 
-bool close_files()
-{
-    text_close(in_stream);
-    return text_close(out_stream);
-}
+bool close_files() { return text_close(out_stream); }

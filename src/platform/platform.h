@@ -65,6 +65,10 @@ struct text_out {
 
 bool text_create(text_out& out, const std::string& path);
 bool text_write(text_out& out, std::string_view s);
+// The same in two steps: text as it goes out, appended to `to`, and bytes
+// written as they are.
+void text_encode(std::string& to, std::string_view s);
+bool text_write_raw(text_out& out, std::string_view bytes);
 bool text_close(text_out& out); // false when any write failed
 
 // ---- console -----------------------------------------------------------

@@ -309,6 +309,28 @@ bool text_write(text_out& out, std::string_view s)
     return !out.failed;
 }
 
+void text_encode(std::string& to, std::string_view s)
+{
+    const char* p = s.data();
+    const char* e = p + s.size();
+    while (p < e) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+        if (!nl) {
+            to.append(p, std::size_t(e - p));
+            break;
+        }
+        to.append(p, std::size_t(nl - p));
+        to.append("\r\n", 2);
+        p = nl + 1;
+    }
+}
+
+bool text_write_raw(text_out& out, std::string_view bytes)
+{
+    put(out, bytes.data(), bytes.size());
+    return !out.failed;
+}
+
 bool text_close(text_out& out)
 {
     if (out.fd < 0) return !out.failed;

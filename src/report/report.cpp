@@ -54,10 +54,16 @@ thread_local std::string* report_sink = nullptr;
 void report_write(std::string_view s)
 {
     if (report_sink) {
-        report_sink->append(s);
+        text_encode(*report_sink, s);
         return;
     }
     if (!text_write(out_stream, s))
+        fatal("Cannot write output reference file %s\n", out_path.c_str());
+}
+
+void report_write_sunk(std::string_view bytes)
+{
+    if (!text_write_raw(out_stream, bytes))
         fatal("Cannot write output reference file %s\n", out_path.c_str());
 }
 

@@ -31,6 +31,8 @@ void put_line();
 // error is fatal.
 extern thread_local std::string* report_sink;
 void report_write(std::string_view s);
+// Writes what was collected in a sink.
+void report_write_sunk(std::string_view bytes);
 
 // Right-aligns `value` in `width` columns at `out` (wider numbers take more
 // columns); returns the end.

@@ -74,10 +74,27 @@ std::size_t lines_of(const sym_node& n)
     return n.refs == 0 ? 1 : (n.refs + per - 1) / per;
 }
 
-// Cuts the walk into parts of about PART_BYTES each, following the page
-// counters through every line the parts hold, as put_line() would.
+// Advances the page counters over `lines` body lines, as put_line() does.
+void count_lines(int& pg, int& pl, std::size_t lines)
+{
+    pl += int(lines);
+    while (pl > PAGE_BODY_LINES) {
+        pl -= PAGE_BODY_LINES + 1;
+        ++pg;
+    }
+}
+
+// Cuts the walk into parts of about PART_BYTES each, with the page state
+// each starts in.
 std::vector<print_part> cut_parts(const std::vector<const sym_node*>& order)
 {
+    std::vector<std::uint32_t> lines(order.size()), refs(order.size());
+    in_ranges(order.size(), [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) {
+            lines[i] = std::uint32_t(lines_of(*order[i]));
+            refs[i] = order[i]->refs;
+        }
+    });
     std::vector<print_part> parts;
     std::size_t width = std::size_t(settings.sym_len) + 2 + (settings.opt_concat ? 10 : 1) + 2;
     int pg = page_no, pl = page_lines;
@@ -88,13 +105,8 @@ std::vector<print_part> cut_parts(const std::vector<const sym_node*>& order)
             parts.push_back({i, order.size(), pg, pl, {}});
             bytes = 0;
         }
-        std::size_t lines = lines_of(*order[i]);
-        bytes += lines * width + 5 * order[i]->refs;
-        for (std::size_t k = 0; k < lines; ++k)
-            if (++pl > PAGE_BODY_LINES) {
-                pl = 0;
-                ++pg;
-            }
+        bytes += lines[i] * width + 5 * refs[i];
+        count_lines(pg, pl, lines[i]);
     }
     return parts;
 }
@@ -136,7 +148,7 @@ void print_tree(sym_tree& tree)
             n, [&](std::size_t i) { print_part_of(order, parts[round + i], page_heading); });
         // What a part that ran out of memory printed is kept, nothing after it.
         for (std::size_t i = 0; i < n && i <= done; ++i) {
-            report_write(parts[round + i].text);
+            report_write_sunk(parts[round + i].text);
             std::string().swap(parts[round + i].text);
         }
         if (done < n) fatal("Not enough memory space, sorry.\n");
@@ -145,12 +157,7 @@ void print_tree(sym_tree& tree)
     const print_part& last = parts.back();
     page_no = last.page_no;
     page_lines = last.page_lines;
-    for (std::size_t i = last.begin; i < last.end; ++i)
-        for (std::size_t k = lines_of(*order[i]); k > 0; --k)
-            if (++page_lines > PAGE_BODY_LINES) {
-                page_lines = 0;
-                ++page_no;
-            }
+    for (std::size_t i = last.begin; i < last.end; ++i) count_lines(page_no, page_lines, lines_of(*order[i]));
     std::size_t width = std::size_t(settings.sym_len) + 2;
     std::memcpy(last_name, order.back()->ident->key + width, width);
     last_name[width] = '\0';

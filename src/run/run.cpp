@@ -122,6 +122,8 @@ struct file_job {
     sym_pool memory; // and the blocks they were carved from
     int end_comment = 0;
     int end_page = 0;
+    bool queued = false; // to a worker, else read when completed
+    bool opened = false;
     bool read_failed = false;
     bool no_memory = false;
     bool done = false;
@@ -148,6 +150,8 @@ void read_file(file_job& job)
 
 void process_file(file_job& job)
 {
+    job.opened = text_open_read(job.stream, job.path);
+    if (!job.opened) return;
     report_sink = &job.text;
     in_comment = job.start_comment;
     std::memcpy(file_tag, job.tag, sizeof file_tag);
@@ -187,6 +191,7 @@ struct job_queue {
     std::condition_variable work;
     std::condition_variable finished;
     std::deque<file_job*> waiting;
+    unsigned idle = 0; // workers waiting for a job
     bool closing = false;
     std::vector<std::thread> workers;
 };
@@ -195,7 +200,9 @@ void work(job_queue& q)
 {
     std::unique_lock<std::mutex> held(q.lock);
     for (;;) {
+        ++q.idle;
         q.work.wait(held, [&] { return q.closing || !q.waiting.empty(); });
+        --q.idle;
         if (q.waiting.empty()) return;
         file_job* job = q.waiting.front();
         q.waiting.pop_front();
@@ -221,7 +228,7 @@ void start_workers(file_pass& fp)
     unsigned n = worker_count();
     if (n == 0) return; // every file is read in turn, as it comes
     for (unsigned i = 0; i < n; ++i) fp.queue.workers.emplace_back(work, std::ref(fp.queue));
-    fp.limit = 64 * n; // room to work on while one large file is still being read
+    fp.limit = 256 * n; // room to work on while one large file is still being read
 }
 
 void stop_workers(file_pass& fp)
@@ -236,44 +243,52 @@ void stop_workers(file_pass& fp)
 }
 
 // Makes sure the job was read with the comment state it really starts in.
-bool complete(file_pass& fp, file_job& job)
+void complete(file_pass& fp, file_job& job)
 {
-    if (!fp.queue.workers.empty()) {
+    if (job.queued) {
         std::unique_lock<std::mutex> held(fp.queue.lock);
         fp.queue.finished.wait(held, [&] { return job.done; });
-        if (job.start_comment == fp.open_comment) return true;
+        if (!job.opened || job.start_comment == fp.open_comment) return;
         job.text.clear();
         tree_clear(job.tree);
         pool_release(job.memory);
         job.read_failed = false;
-        if (!text_open_read(job.stream, job.path)) {
-            console_err("Cannot open " + job.path + "\n");
-            ++skipped_files;
-            return false;
-        }
     }
     job.start_comment = fp.open_comment;
     run_job(job);
-    return true;
+}
+
+// Tells, in the order of the matches, whether the file could be opened.
+bool announce(const file_job& job)
+{
+    if (!job.opened) file_not_opened(job.path);
+    else file_opened(job.tag);
+    return job.opened;
+}
+
+// Puts the file's part in the report, and its table in the run's.
+void consume(file_pass& fp, file_job& job)
+{
+    report_write_sunk(job.text);
+    if (job.read_failed) {
+        console_err("Cannot read " + job.path + "\n");
+        ++skipped_files;
+    }
+    if (job.no_memory) fatal("Not enough memory space, sorry.\n");
+    fp.open_comment = job.end_comment;
+    page_no = job.end_page;
+    if (settings.opt_concat) {
+        tree_merge(fp.tree, job.tree);
+        pool_adopt(fp.kept, job.memory);
+    }
 }
 
 void finish_oldest(file_pass& fp)
 {
     std::unique_ptr<file_job> job = std::move(fp.in_flight.front());
     fp.in_flight.pop_front();
-    if (!complete(fp, *job)) return;
-    report_write(job->text);
-    if (job->read_failed) {
-        console_err("Cannot read " + job->path + "\n");
-        ++skipped_files;
-    }
-    if (job->no_memory) fatal("Not enough memory space, sorry.\n");
-    fp.open_comment = job->end_comment;
-    page_no = job->end_page;
-    if (settings.opt_concat) {
-        tree_merge(fp.tree, job->tree);
-        pool_adopt(fp.kept, job->memory);
-    }
+    complete(fp, *job);
+    if (announce(*job)) consume(fp, *job);
 }
 
 void finish_all(file_pass& fp)
@@ -281,23 +296,41 @@ void finish_all(file_pass& fp)
     while (!fp.in_flight.empty()) finish_oldest(fp);
 }
 
-void submit(file_pass& fp)
+std::unique_ptr<file_job> new_job()
 {
     auto job = std::make_unique<file_job>();
-    std::swap(job->stream, in_stream);
     job->path = in_path;
     job->name = found_name;
     std::memcpy(job->tag, file_tag, sizeof job->tag);
-    file_job* queued = job.get();
-    fp.in_flight.push_back(std::move(job));
+    return job;
+}
+
+void submit(file_pass& fp, std::unique_ptr<file_job> job)
+{
     if (!fp.queue.workers.empty()) {
+        job->queued = true;
+        bool wake;
         {
             std::lock_guard<std::mutex> held(fp.queue.lock);
-            fp.queue.waiting.push_back(queued);
+            fp.queue.waiting.push_back(job.get());
+            wake = fp.queue.idle > 0;
         }
-        fp.queue.work.notify_one();
+        if (wake) fp.queue.work.notify_one();
     }
+    fp.in_flight.push_back(std::move(job));
     while (fp.in_flight.size() >= fp.limit) finish_oldest(fp);
+}
+
+// The first file that opens is read before the report is created, as its
+// "Processing" line comes before any trouble creating it.
+bool first_file(file_pass& fp)
+{
+    std::unique_ptr<file_job> job = new_job();
+    complete(fp, *job);
+    if (!announce(*job)) return false;
+    open_output(settings.out_name);
+    consume(fp, *job);
+    return true;
 }
 
 // Returns true when a report was created.
@@ -314,11 +347,8 @@ bool run_file_pass(int count, const char** words)
             fatal("Cannot open %s\n", in_pattern.c_str());
         }
         while (next_file()) {
-            if (first) {
-                open_output(settings.out_name);
-                first = false;
-            }
-            submit(fp);
+            if (!first) submit(fp, new_job());
+            else if (first_file(fp)) first = false;
         }
     }
     finish_all(fp);

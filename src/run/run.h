@@ -45,6 +45,18 @@ unsigned worker_count();
 // Returns the first task that ran out of memory, or n.
 std::size_t run_parallel(std::size_t n, const std::function<void(std::size_t)>& task);
 
+// Runs fn(begin, end) over [0, n): shared out among threads when n is large.
+template <typename Fn> void in_ranges(std::size_t n, Fn fn)
+{
+    std::size_t parts = n < 200000 ? 0 : worker_count();
+    if (parts == 0) {
+        fn(std::size_t(0), n);
+        return;
+    }
+    if (run_parallel(parts, [&](std::size_t i) { fn(n * i / parts, n * (i + 1) / parts); }) < parts)
+        out_of_memory();
+}
+
 // Reads the option words (clearing them in `words`) into `settings`.
 // A null entry is a word already consumed.
 void option_pass(int count, const char** words);

@@ -110,7 +110,7 @@ sym_ident* find_ident(sym_tree& tree, std::uint32_t h)
             tree.ident_list.push_back(id);
             return id;
         });
-    ident_shards::shard& sh = tree.shared->shards[h >> 26];
+    ident_shards::shard& sh = tree.shared->shards[h >> 22];
     std::lock_guard<std::mutex> held(sh.lock);
     return find_or_make(sh.index, h, same, [&] {
         sym_ident* id = carve_ident(sh.memory, h);
@@ -152,34 +152,56 @@ std::uint64_t big_endian(const char* p)
     return v;
 }
 
-// Runs fn(begin, end) over [0, n), shared out among threads when n is large.
-template <typename Fn> void in_ranges(std::size_t n, Fn fn)
+
+// Sorts `v`: in parts on threads of their own when it is large, the sorted
+// parts then merged pairwise.
+template <typename T, typename Less> void sort_shared(std::vector<T>& v, Less less)
 {
-    std::size_t parts = n < 200000 ? 0 : worker_count();
-    if (parts == 0) {
-        fn(std::size_t(0), n);
+    std::size_t parts = v.size() < 200000 ? 0 : worker_count();
+    if (parts < 2) {
+        std::sort(v.begin(), v.end(), less);
         return;
     }
-    if (run_parallel(parts, [&](std::size_t i) { fn(n * i / parts, n * (i + 1) / parts); }) < parts)
+    std::vector<std::size_t> cut(parts + 1);
+    for (std::size_t i = 0; i <= parts; ++i) cut[i] = v.size() * i / parts;
+    auto at = [&](std::size_t i) { return v.begin() + std::ptrdiff_t(cut[i]); };
+    if (run_parallel(parts, [&](std::size_t i) { std::sort(at(i), at(i + 1), less); }) < parts)
         out_of_memory();
+    std::vector<T> tmp(v.size());
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+        auto merge_pair = [&](std::size_t k) {
+            std::size_t lo = 2 * k * width, mid = std::min(lo + width, parts),
+                        hi = std::min(lo + 2 * width, parts);
+            std::merge(at(lo), at(mid), at(mid), at(hi), tmp.begin() + std::ptrdiff_t(cut[lo]),
+                       less);
+        };
+        if (run_parallel(pairs, merge_pair) < pairs) out_of_memory();
+        v.swap(tmp); // runs of 2 * width parts are sorted now
+    }
 }
 
 // Gives every identifier its place in key order.
 void rank_idents(std::vector<sym_ident*>& idents)
 {
     struct ident_rec {
-        std::uint64_t prefix; // the first eight characters of the sort key
+        std::uint64_t prefix[2]; // the first sixteen characters of the key
         sym_ident* ident;
     };
     const std::size_t key_len = 2 * token_width();
-    std::vector<ident_rec> recs;
-    recs.reserve(idents.size());
-    for (sym_ident* id : idents) recs.push_back({big_endian(id->key), id});
-    std::sort(recs.begin(), recs.end(), [key_len](const ident_rec& a, const ident_rec& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return std::memcmp(a.ident->key, b.ident->key, key_len) < 0;
+    std::vector<ident_rec> recs(idents.size());
+    in_ranges(idents.size(), [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i)
+            recs[i] = {{big_endian(idents[i]->key), big_endian(idents[i]->key + 8)}, idents[i]};
     });
-    for (std::size_t i = 0; i < recs.size(); ++i) recs[i].ident->rank = std::uint32_t(i);
+    sort_shared(recs, [key_len](const ident_rec& a, const ident_rec& b) {
+        if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
+        return std::memcmp(a.ident->key + 16, b.ident->key + 16, key_len - 16) < 0;
+    });
+    in_ranges(recs.size(), [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) recs[i].ident->rank = std::uint32_t(i);
+    });
 }
 
 } // namespace

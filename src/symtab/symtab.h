@@ -52,7 +52,7 @@ struct ident_shards {
         std::vector<sym_ident*> list;
         sym_pool memory;
     };
-    std::array<shard, 64> shards;
+    std::array<shard, 1024> shards;
 };
 
 // Keys are found through hash indexes and put in order once, when the table
