@@ -162,6 +162,7 @@ void process_file(file_job& job)
     job.tree.shared = settings.opt_concat ? &shared_idents : nullptr;
     if (settings.opt_listing) new_page();
     read_file(job);
+    if (settings.opt_concat) tree_share_idents(job.tree);
     set_xref_heading();
     if (!settings.opt_concat) {
         new_page();

@@ -91,32 +91,47 @@ hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
     return *tree.tag_nodes;
 }
 
-sym_ident* carve_ident(sym_pool& p, std::uint32_t h)
+// A new identifier for the key of `key_of` (a key), or of token when null.
+sym_ident* carve_ident(sym_pool& p, std::uint32_t h, const char* key_of)
 {
     std::size_t w = token_width();
     auto* id = static_cast<sym_ident*>(pool_alloc_from(p, sizeof(sym_ident)));
     *id = {static_cast<char*>(pool_alloc_from(p, 2 * w)), h, 0};
-    make_sort_key(token, id->key);
-    std::memcpy(id->key + w, token, w);
+    if (key_of) {
+        std::memcpy(id->key, key_of, 2 * w);
+    } else {
+        make_sort_key(token, id->key);
+        std::memcpy(id->key + w, token, w);
+    }
     return id;
 }
 
+// While a file is read its identifiers are its own, close at hand; a
+// combined run's files then share theirs (share_idents).
 sym_ident* find_ident(sym_tree& tree, std::uint32_t h)
 {
-    auto same = [](const sym_ident* e) { return same_token(e, token); };
-    if (!tree.shared)
-        return find_or_make(tree.idents, h, same, [&] {
-            sym_ident* id = carve_ident(pool, h);
+    sym_pool& memory = tree.shared ? tree.scratch : pool;
+    return find_or_make(
+        tree.idents, h, [](const sym_ident* e) { return same_token(e, token); },
+        [&] {
+            sym_ident* id = carve_ident(memory, h, nullptr);
             tree.ident_list.push_back(id);
             return id;
         });
-    ident_shards::shard& sh = tree.shared->shards[h >> 22];
+}
+
+sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
+{
+    const char* tok = local->key + token_width();
+    ident_shards::shard& sh = shared.shards[local->hash >> 22];
     std::lock_guard<std::mutex> held(sh.lock);
-    return find_or_make(sh.index, h, same, [&] {
-        sym_ident* id = carve_ident(sh.memory, h);
-        sh.list.push_back(id);
-        return id;
-    });
+    return find_or_make(
+        sh.index, local->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
+        [&] {
+            sym_ident* id = carve_ident(sh.memory, local->hash, local->key);
+            sh.list.push_back(id);
+            return id;
+        });
 }
 
 sym_node* new_node(sym_tree& tree, std::uint32_t h)
@@ -251,6 +266,14 @@ void tree_merge(sym_tree& into, sym_tree& from)
         into.node_list.push_back(n);
     }
     tree_clear(from);
+}
+
+void tree_share_idents(sym_tree& tree)
+{
+    for (sym_node* n : tree.node_list) n->ident = shared_ident(*tree.shared, n->ident);
+    tree.idents = {};
+    tree.ident_list.clear();
+    pool_release(tree.scratch);
 }
 
 void tree_take_idents(sym_tree& tree, ident_shards& from)

@@ -65,7 +65,8 @@ struct sym_tree {
     std::unordered_map<std::uint64_t, hash_index<sym_node>> by_tag;
     hash_index<sym_node>* tag_nodes = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
-    ident_shards* shared = nullptr; // identifiers kept there instead
+    ident_shards* shared = nullptr; // identifiers to be kept there at last,
+    sym_pool scratch;               // and meanwhile carved here
 };
 
 // Records the identifier in token as occurring on line line_no of the file
@@ -78,6 +79,10 @@ void make_sort_key(const char* tok, char* out);
 // Moves every key of `from`, whose identifiers are shared with `into`, into
 // `into`, after those already there; the memory stays where it was carved.
 void tree_merge(sym_tree& into, sym_tree& from);
+
+// Gives every node the shared identifier of its key, and forgets the
+// table's own.
+void tree_share_idents(sym_tree& tree);
 
 // Takes over the identifiers of the shards.
 void tree_take_idents(sym_tree& tree, ident_shards& from);

@@ -76,6 +76,12 @@ if [ -e "$CASE/skip_if_root" ] && [ "$(id -u)" = 0 ]; then
     fi
 fi
 
+# VOK_E2E_CPUS=LIST runs vok on those processors only (taskset), so that
+# a case can also be run the way a one-processor machine runs it.
+if [ -n "${VOK_E2E_CPUS:-}" ]; then
+    PREFIX+=("$(command -v taskset)" -c "$VOK_E2E_CPUS")
+fi
+
 if [ -f "$CASE/setup.sh" ]; then
     if ! (cd "$RUN" && CASEDIR=$CASE bash "$CASE/setup.sh"); then
         echo "$NAME: setup.sh failed" >&2

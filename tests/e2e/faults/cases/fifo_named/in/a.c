@@ -1,0 +1,2 @@
+int kept;
+kept = 1;

@@ -1,0 +1,1 @@
+bash "$CASEDIR/make_a.sh" >a.c

@@ -1,0 +1,3 @@
+awk -f "$CASEDIR/fixture.awk" -f /dev/stdin >a.c <<'AWK'
+BEGIN { for (k = 1; k <= LINES; k++) printf "%s", line_text(k) }
+AWK

@@ -1,0 +1,2 @@
+int first;
+first = 1;

@@ -1,0 +1,2 @@
+int small;
+small = 1;

@@ -1,0 +1,2 @@
+int my_var;
+my_var = 1;

@@ -1,0 +1,2 @@
+# The report's name is taken by a directory.
+mkdir x.ref

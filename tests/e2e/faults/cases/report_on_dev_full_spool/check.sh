@@ -1,0 +1,1 @@
+test "$(readlink x.ref)" = /dev/full

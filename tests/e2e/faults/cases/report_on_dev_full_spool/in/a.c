@@ -1,0 +1,2 @@
+int lost;
+lost = 1;

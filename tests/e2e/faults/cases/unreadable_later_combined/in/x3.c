@@ -1,0 +1,1 @@
+still in it */ three = one;
