@@ -6,10 +6,10 @@
 
 #include <string>
 
-extern std::string in_pattern; // the input word followed by ".c"
-extern std::string first_base; // first match of the latest word, before its first "."
-extern std::string out_path;   // the report's name
-extern thread_local char file_tag[9];       // current file's base name, blank-filled to 8
+extern std::string in_pattern;        // the input word followed by ".c"
+extern std::string first_base;        // first match of the latest word, before its first "."
+extern std::string out_path;          // the report's name
+extern thread_local char file_tag[9]; // current file's base name, blank-filled to 8
 extern text_out out_stream;
 extern int skipped_files;      // later matches that could not be opened or read
 extern std::string found_name; // the current match, no directory part

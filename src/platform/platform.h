@@ -23,7 +23,7 @@ struct find_record {
     std::string dir;                  // directory part of the pattern, with its "/"
     std::vector<std::string> matches; // found by the last find_first
     std::size_t next = 0;
-    std::string found_name;           // the current match, no directory part
+    std::string found_name; // the current match, no directory part
 };
 
 bool find_first(find_record& rec, std::string_view pattern);

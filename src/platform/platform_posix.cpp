@@ -160,8 +160,10 @@ std::size_t convert_text(text_in& in, std::size_t dst, std::size_t src, std::siz
         }
         // A CR: dropped before LF, held back at the end of a chunk.
         if (src + 1 == lim) {
-            if (in.eof) b[dst++] = '\r';
-            else in.pending_cr = true;
+            if (in.eof)
+                b[dst++] = '\r';
+            else
+                in.pending_cr = true;
         } else if (b[src + 1] != '\n') {
             b[dst++] = '\r';
         }
@@ -216,8 +218,8 @@ bool text_read_line(text_in& in, std::string_view& line)
     std::size_t searched = in.start;
     for (;;) {
         const char* b = in.buf.data();
-        const void* nl = in.end > searched ? std::memchr(b + searched, '\n', in.end - searched)
-                                           : nullptr;
+        const void* nl =
+            in.end > searched ? std::memchr(b + searched, '\n', in.end - searched) : nullptr;
         if (nl) {
             std::size_t stop = std::size_t(static_cast<const char*>(nl) - b) + 1;
             line = std::string_view(b + in.start, stop - in.start);

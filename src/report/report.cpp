@@ -44,8 +44,10 @@ void set_listing_heading(std::string_view name)
 void set_xref_heading()
 {
     std::string middle;
-    if (settings.opt_concat) middle = "listing: ";
-    else concat_str(middle, {"list of: ", file_tag, " "});
+    if (settings.opt_concat)
+        middle = "listing: ";
+    else
+        concat_str(middle, {"list of: ", file_tag, " "});
     concat_str(heading, {"\fCross Reference ", middle, "\t", run_date, " ", run_time, "\tPage "});
 }
 

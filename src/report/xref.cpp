@@ -157,7 +157,8 @@ void print_tree(sym_tree& tree)
     const print_part& last = parts.back();
     page_no = last.page_no;
     page_lines = last.page_lines;
-    for (std::size_t i = last.begin; i < last.end; ++i) count_lines(page_no, page_lines, lines_of(*order[i]));
+    for (std::size_t i = last.begin; i < last.end; ++i)
+        count_lines(page_no, page_lines, lines_of(*order[i]));
     std::size_t width = std::size_t(settings.sym_len) + 2;
     std::memcpy(last_name, order.back()->ident->key + width, width);
     last_name[width] = '\0';

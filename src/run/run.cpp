@@ -118,8 +118,8 @@ struct file_job {
     char tag[9];
     int start_comment = 0;
     std::string text; // its listing and, in separate mode, its cross reference
-    sym_tree tree;   // combined mode: its symbols,
-    sym_pool memory; // and the blocks they were carved from
+    sym_tree tree;    // combined mode: its symbols,
+    sym_pool memory;  // and the blocks they were carved from
     int end_comment = 0;
     int end_page = 0;
     bool queued = false; // to a worker, else read when completed
@@ -262,8 +262,10 @@ void complete(file_pass& fp, file_job& job)
 // Tells, in the order of the matches, whether the file could be opened.
 bool announce(const file_job& job)
 {
-    if (!job.opened) file_not_opened(job.path);
-    else file_opened(job.tag);
+    if (!job.opened)
+        file_not_opened(job.path);
+    else
+        file_opened(job.tag);
     return job.opened;
 }
 
@@ -348,8 +350,10 @@ bool run_file_pass(int count, const char** words)
             fatal("Cannot open %s\n", in_pattern.c_str());
         }
         while (next_file()) {
-            if (!first) submit(fp, new_job());
-            else if (first_file(fp)) first = false;
+            if (!first)
+                submit(fp, new_job());
+            else if (first_file(fp))
+                first = false;
         }
     }
     finish_all(fp);

@@ -24,8 +24,6 @@ constexpr std::uint8_t make_class(int c)
     }
 }
 
-
-
 } // namespace
 
 constexpr std::array<std::uint8_t, 256> char_class = [] {
@@ -37,10 +35,10 @@ constexpr std::array<std::uint8_t, 256> char_class = [] {
 namespace {
 
 const char* const reserved_words[28] = {
-    "auto",   "break",  "case",   "char",    "continue", "default",  "do",
-    "double", "else",   "entry",  "extern",  "float",    "for",      "goto",
-    "if",     "int",    "long",   "register", "return",  "short",    "sizeof",
-    "static", "struct", "switch", "typedef", "union",    "unsigned", "while"};
+    "auto",   "break",  "case",   "char",     "continue", "default",  "do",
+    "double", "else",   "entry",  "extern",   "float",    "for",      "goto",
+    "if",     "int",    "long",   "register", "return",   "short",    "sizeof",
+    "static", "struct", "switch", "typedef",  "union",    "unsigned", "while"};
 
 // The reserved words by length, each as the 64-bit word of its characters.
 const auto reserved_by_length = [] {
@@ -54,8 +52,7 @@ const auto reserved_by_length = [] {
     return t;
 }();
 
-const char* const directives[7] = {"#define", "#else",    "#if", "#ifdef",
-                                   "#ifndef", "#include", ""};
+const char* const directives[7] = {"#define", "#else", "#if", "#ifdef", "#ifndef", "#include", ""};
 
 // The reserved words are 2 to 8 characters long: each is compared as one
 // 64-bit word against those of its own length.
@@ -119,8 +116,6 @@ const char* skip_quoted(const char* p)
 }
 
 } // namespace
-
-
 
 thread_local char token[34];
 thread_local std::size_t scan_pos = 0;

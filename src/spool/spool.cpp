@@ -74,6 +74,8 @@ int spool_submit(std::string_view name)
 void spool_output()
 {
     if (!close_files()) fatal("Cannot write output reference file %s\n", out_path.c_str());
-    if (spool_submit(out_path) != 0) console_out("ERR - Can't spool print " + out_path + "\n");
-    else console_out(out_path + " queued for printing...\n");
+    if (spool_submit(out_path) != 0)
+        console_out("ERR - Can't spool print " + out_path + "\n");
+    else
+        console_out(out_path + " queued for printing...\n");
 }

@@ -155,8 +155,10 @@ void new_ref(sym_node* node)
     auto* r = static_cast<ref_entry*>(pool_alloc(sizeof(ref_entry) + cap * sizeof(int)));
     *r = {nullptr, 1, cap};
     r->lines()[0] = line_no;
-    if (last) last->next = r;
-    else node->first_ref = r;
+    if (last)
+        last->next = r;
+    else
+        node->first_ref = r;
     node->last_ref = r;
 }
 
@@ -166,7 +168,6 @@ std::uint64_t big_endian(const char* p)
     for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
     return v;
 }
-
 
 // Sorts `v`: in parts on threads of their own when it is large, the sorted
 // parts then merged pairwise.

@@ -18,13 +18,13 @@ TEST(NameMatches, EightDotThreeRules)
         bool want;
     };
     const match_case cases[] = {
-        {"x*.c", "x.c", true},        {"x*.c", "x1.c", true},       {"x*.c", "xyz.c", true},
-        {"x*.c", "y.c", false},       {"a?.c", "a.c", true},        {"a?.c", "ab.c", true},
-        {"a?.c", "abc.c", false},     {"?b.c", "b.c", false},       {"foo.c", "FOO.C", true},
-        {"foo.c", "foo.cc", false},   {"foo.c", "foo.c.c", false},  {"foo.c.c", "foo.c.c", true},
-        {"*.c", "a.b.c", true},       {"*.c", "noext", false},      {"x*yz.c", "xa.c", true},
-        {"*.c", "x.h", false},        {".c", "x.c", false},         {"*.*", "anything.h", true},
-        {"a.c", "a.c", true},         {"a.?", "a.c", true},         {"a.?", "a", true},
+        {"x*.c", "x.c", true},      {"x*.c", "x1.c", true},      {"x*.c", "xyz.c", true},
+        {"x*.c", "y.c", false},     {"a?.c", "a.c", true},       {"a?.c", "ab.c", true},
+        {"a?.c", "abc.c", false},   {"?b.c", "b.c", false},      {"foo.c", "FOO.C", true},
+        {"foo.c", "foo.cc", false}, {"foo.c", "foo.c.c", false}, {"foo.c.c", "foo.c.c", true},
+        {"*.c", "a.b.c", true},     {"*.c", "noext", false},     {"x*yz.c", "xa.c", true},
+        {"*.c", "x.h", false},      {".c", "x.c", false},        {"*.*", "anything.h", true},
+        {"a.c", "a.c", true},       {"a.?", "a.c", true},        {"a.?", "a", true},
     };
     for (const match_case& c : cases)
         EXPECT_EQ(name_matches(c.pattern, c.name), c.want) << c.pattern << " vs " << c.name;

@@ -50,9 +50,8 @@ TEST(Options, RefsPerLineTable)
         std::vector<const char*> opts;
         int want;
     };
-    const row rows[] = {{{}, 24},           {{"-c"}, 22},        {{"-i"}, 19},
-                        {{"-ic"}, 17},      {{"-n"}, 13},        {{"-nc"}, 12},
-                        {{"-ni"}, 9},       {{"-nic"}, 7}};
+    const row rows[] = {{{}, 24},     {{"-c"}, 22},  {{"-i"}, 19}, {{"-ic"}, 17},
+                        {{"-n"}, 13}, {{"-nc"}, 12}, {{"-ni"}, 9}, {{"-nic"}, 7}};
     for (const row& r : rows) EXPECT_EQ(parse(r.opts).s.refs_per_line, r.want);
 }
 

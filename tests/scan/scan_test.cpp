@@ -51,7 +51,8 @@ TEST(Scanner, LinesGiveTheirIdentifiers)
         {"abcdefghijk(", 31, {"abcdefghijk()"}},
         {"registered continued", 8, {}},
         {"registered continued", 31, {"registered", "continued"}},
-        {"If WHILE Int entry const void enum signed volatile", 8,
+        {"If WHILE Int entry const void enum signed volatile",
+         8,
          {"If", "WHILE", "Int", "const", "void", "enum", "signed", "volatile"}},
         {"#include <stdio.h> x y", 8, {}},
         {"#include \"foo.h\" x \"y\" z", 8, {"y"}}, // the closing quote opens a string

@@ -15,9 +15,9 @@ std::string name_of(std::string_view text)
 TEST(Spool, FcbNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"FOO.ref", "FOO     REF"},  {"out.ref", "OUT     REF"}, {"LONGFILENAME.ref", "LONGFILEREF"},
-        {"x*.r*", "X???????R??"},    {"noext", "NOEXT      "}, {"a.b.ref", "A       BRE"},
-        {"", "           "},         {"*", "????????   "},     {"sub/x.ref", "SUB/X   REF"},
+        {"FOO.ref", "FOO     REF"}, {"out.ref", "OUT     REF"}, {"LONGFILENAME.ref", "LONGFILEREF"},
+        {"x*.r*", "X???????R??"},   {"noext", "NOEXT      "},   {"a.b.ref", "A       BRE"},
+        {"", "           "},        {"*", "????????   "},       {"sub/x.ref", "SUB/X   REF"},
     };
     for (auto& [in, want] : cases) EXPECT_EQ(name_of(in), want) << in;
 }

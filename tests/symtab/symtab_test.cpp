@@ -83,7 +83,9 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
     }
     std::vector<std::string> out;
     seen = &out;
-    tree_walk(tree, collect);
+    std::vector<const sym_node*> order;
+    tree_in_order(tree, order);
+    for (const sym_node* n : order) collect(*n);
     return out;
 }
 
