@@ -15,6 +15,9 @@ void platform_init();
 // How many processors this process may run on.
 unsigned cpu_count();
 
+// The limit on this process's address space in bytes, 0 when there is none.
+std::size_t address_space_limit();
+
 // ---- directory search --------------------------------------------------
 // A search is a pattern with an optional directory part; matches are the
 // directory's visible regular files whose names match the name part in the

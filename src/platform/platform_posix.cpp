@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,13 @@ unsigned cpu_count()
     cpu_set_t set;
     if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
     return unsigned(CPU_COUNT(&set));
+}
+
+std::size_t address_space_limit()
+{
+    struct rlimit rl;
+    if (::getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 0;
+    return std::size_t(rl.rlim_cur);
 }
 
 void platform_init()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 thread_local char last_name[34];
@@ -123,8 +124,11 @@ void print_part_of(const std::vector<const sym_node*>& order, print_part& part,
         std::memcpy(last_name, order[part.begin - 1]->ident->key + width, width);
         last_name[width] = '\0';
     }
-    report_sink = &part.text;
+    // The part may be printed on the thread that prints the whole table,
+    // when no other can be had: its sink is that thread's again afterwards.
+    std::string* sink = std::exchange(report_sink, &part.text);
     for (std::size_t i = part.begin; i < part.end; ++i) print_symbol(*order[i]);
+    report_sink = sink;
 }
 
 } // namespace

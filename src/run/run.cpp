@@ -17,7 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 run_settings settings;
@@ -224,12 +226,17 @@ struct file_pass {
     sym_pool kept;        // and their memory
 };
 
+// Starts the workers; as many as can be had, none when threads cannot be
+// created at all (the files are then read in turn, as they come).
 void start_workers(file_pass& fp)
 {
     unsigned n = worker_count();
-    if (n == 0) return; // every file is read in turn, as it comes
-    for (unsigned i = 0; i < n; ++i) fp.queue.workers.emplace_back(work, std::ref(fp.queue));
-    fp.limit = 256 * n; // room to work on while one large file is still being read
+    try {
+        for (unsigned i = 0; i < n; ++i) fp.queue.workers.emplace_back(work, std::ref(fp.queue));
+    } catch (const std::system_error&) {
+    }
+    // Room to work on while one large file is still being read.
+    if (!fp.queue.workers.empty()) fp.limit = 256 * fp.queue.workers.size();
 }
 
 void stop_workers(file_pass& fp)
@@ -372,23 +379,35 @@ bool run_file_pass(int count, const char** words)
 
 unsigned worker_count()
 {
+    // Each thread takes address space for its stack and its own heap; under
+    // a limit on it, the threads are not to crowd out the symbols.
+    constexpr std::size_t THREAD_SPACE = 4 * (72u << 20);
     unsigned n = std::min(cpu_count(), 16u);
+    if (std::size_t limit = address_space_limit())
+        n = unsigned(std::min<std::size_t>(n, limit / THREAD_SPACE));
     return n < 2 ? 0 : n;
 }
 
 std::size_t run_parallel(std::size_t n, const std::function<void(std::size_t)>& task)
 {
     std::vector<char> failed(n, 0);
+    auto run = [&](std::size_t i) {
+        bool was_in_job = std::exchange(in_job, true);
+        try {
+            task(i);
+        } catch (const std::bad_alloc&) {
+            failed[i] = 1;
+        }
+        in_job = was_in_job;
+    };
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < n; ++i)
-        threads.emplace_back([&, i] {
-            in_job = true;
-            try {
-                task(i);
-            } catch (const std::bad_alloc&) {
-                failed[i] = 1;
-            }
-        });
+    std::size_t started = 0;
+    try {
+        for (; started < n; ++started) threads.emplace_back(run, started);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the rest run here, in turn.
+    }
+    for (std::size_t i = started; i < n; ++i) run(i);
     for (std::thread& t : threads) t.join();
     return std::size_t(std::find(failed.begin(), failed.end(), 1) - failed.begin());
 }
