@@ -6,6 +6,7 @@
 #include "symtab/pool.h"
 
 #include <algorithm>
+#include <random>
 #include <cstring>
 
 namespace {
@@ -24,9 +25,16 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t w)
     return h ^ (h >> 31);
 }
 
+// Chosen afresh for every run, so that no input can be made to crowd the
+// indexes; the order of the report does not depend on it.
+const std::uint64_t hash_seed = [] {
+    std::random_device rd;
+    return (std::uint64_t(rd()) << 32) | rd();
+}();
+
 std::uint32_t hash_token(const char* p, std::size_t n)
 {
-    std::uint64_t h = 0;
+    std::uint64_t h = hash_seed;
     for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
