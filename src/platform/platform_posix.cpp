@@ -35,8 +35,14 @@ std::size_t address_space_limit()
 
 void platform_init()
 {
-    // A file-size limit must end in our own message, not a signal.
+    // A run started with a standard stream closed would otherwise open the
+    // report on its number and write messages into it.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);
+    // A file-size limit must end in our own message, not a signal; and a
+    // reader of the console going away must not cost the report.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // ---- directory search --------------------------------------------------
@@ -424,9 +430,19 @@ int run_lp(const std::string& lp, const std::string& file)
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     std::string arg0 = "lp", dashes = "--", arg = file;
     char* argv[] = {arg0.data(), dashes.data(), arg.data(), nullptr};
+    // lp gets the signals vok ignores back in their default state.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t dflt;
+    sigemptyset(&dflt);
+    sigaddset(&dflt, SIGPIPE);
+    sigaddset(&dflt, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &dflt);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     std::fflush(stdout);
     pid_t pid;
-    int rc = ::posix_spawn(&pid, lp.c_str(), &fa, nullptr, argv, environ);
+    int rc = ::posix_spawn(&pid, lp.c_str(), &fa, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) return 1;
     int status = 0;

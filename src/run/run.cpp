@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -36,14 +37,26 @@ std::string& concat_str(std::string& buf, std::initializer_list<std::string_view
 void fatal(const char* format, ...)
 {
     static bool failing = false;
-    char msg[4096];
-    va_list ap;
+    // The message is formatted without the general allocator where it fits,
+    // as memory may be what ran out; a longer one is not cut short.
+    char small[1024];
+    va_list ap, again;
     va_start(ap, format);
-    std::vsnprintf(msg, sizeof msg, format, ap);
+    va_copy(again, ap);
+    int n = std::vsnprintf(small, sizeof small, format, ap);
     va_end(ap);
+    char* msg = small;
+    if (n >= int(sizeof small)) {
+        if (char* big = static_cast<char*>(std::malloc(std::size_t(n) + 1))) {
+            std::vsnprintf(big, std::size_t(n) + 1, format, again);
+            msg = big;
+        }
+    }
+    va_end(again);
     console_err("\nABORT:- ");
     console_err(msg);
     console_err("\n");
+    if (msg != small) std::free(msg);
     // Keep what was written so far; a second failure while closing must
     // not come back here.
     if (!failing) {
