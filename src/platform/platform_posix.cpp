@@ -308,37 +308,36 @@ bool text_create(text_out& out, const std::string& path)
     return true;
 }
 
-bool text_write(text_out& out, std::string_view s)
+namespace {
+
+// Hands `s` to emit(bytes, count) piece by piece, each LF as CR LF.
+template <typename Emit> void encode_text(std::string_view s, Emit emit)
 {
     const char* p = s.data();
     const char* e = p + s.size();
     while (p < e) {
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
         if (!nl) {
-            put(out, p, std::size_t(e - p));
+            emit(p, std::size_t(e - p));
             break;
         }
-        put(out, p, std::size_t(nl - p));
-        put(out, "\r\n", 2);
+        emit(p, std::size_t(nl - p));
+        emit("\r\n", 2);
         p = nl + 1;
     }
+}
+
+} // namespace
+
+bool text_write(text_out& out, std::string_view s)
+{
+    encode_text(s, [&](const char* p, std::size_t n) { put(out, p, n); });
     return !out.failed;
 }
 
 void text_encode(std::string& to, std::string_view s)
 {
-    const char* p = s.data();
-    const char* e = p + s.size();
-    while (p < e) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
-        if (!nl) {
-            to.append(p, std::size_t(e - p));
-            break;
-        }
-        to.append(p, std::size_t(nl - p));
-        to.append("\r\n", 2);
-        p = nl + 1;
-    }
+    encode_text(s, [&](const char* p, std::size_t n) { to.append(p, n); });
 }
 
 bool text_write_raw(text_out& out, std::string_view bytes)
