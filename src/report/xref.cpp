@@ -58,6 +58,22 @@ void print_symbol(const sym_node& node)
 
 namespace {
 
+// Prints nodes [begin, end) of the walk.  The walk jumps about the table's
+// memory: what the coming entries need is fetched ahead.
+void print_nodes(const std::vector<const sym_node*>& order, std::size_t begin, std::size_t end)
+{
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (i + AHEAD < end) __builtin_prefetch(order[i + AHEAD]);
+        if (i + AHEAD / 2 < end) {
+            const sym_node* soon = order[i + AHEAD / 2];
+            __builtin_prefetch(soon->first_ref);
+            __builtin_prefetch(soon->ident->key);
+        }
+        print_symbol(*order[i]);
+    }
+}
+
 // A stretch of the cross reference, formatted on a thread of its own into
 // `text` from the page state it is known to start in.
 struct print_part {
@@ -127,7 +143,7 @@ void print_part_of(const std::vector<const sym_node*>& order, print_part& part,
     // The part may be printed on the thread that prints the whole table,
     // when no other can be had: its sink is that thread's again afterwards.
     std::string* sink = std::exchange(report_sink, &part.text);
-    for (std::size_t i = part.begin; i < part.end; ++i) print_symbol(*order[i]);
+    print_nodes(order, part.begin, part.end);
     report_sink = sink;
 }
 
@@ -141,7 +157,7 @@ void print_tree(sym_tree& tree)
     // A large table straight to the report is formatted in parallel, a
     // round of parts at a time, each part starting where the last ended.
     if (report_sink || threads == 0 || order.size() < 10000) {
-        for (const sym_node* n : order) print_symbol(*n);
+        print_nodes(order, 0, order.size());
         return;
     }
     std::vector<print_part> parts = cut_parts(order);

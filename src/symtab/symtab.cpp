@@ -6,8 +6,8 @@
 #include "symtab/pool.h"
 
 #include <algorithm>
-#include <random>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -75,17 +75,27 @@ T* find_or_make(hash_index<T>& ix, std::uint32_t h, Same same, Make make)
     }
 }
 
-bool same_token(const sym_node* n, const char* tok)
+// Tokens are short and of one width: compared a word at a time, inline.
+bool equal_tokens(const char* a, const char* b)
 {
-    std::size_t w = token_width();
-    return std::memcmp(n->ident->key + w, tok, w) == 0;
+    std::size_t n = token_width();
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++) return false;
+    return true;
 }
 
 bool same_token(const sym_ident* id, const char* tok)
 {
-    std::size_t w = token_width();
-    return std::memcmp(id->key + w, tok, w) == 0;
+    return equal_tokens(id->key + token_width(), tok);
 }
+
+bool same_token(const sym_node* n, const char* tok) { return same_token(n->ident, tok); }
 
 // The index of the nodes of one file tag; the last one used is kept at hand.
 hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
@@ -131,15 +141,28 @@ sym_ident* find_ident(sym_tree& tree, std::uint32_t h)
 sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
 {
     const char* tok = local->key + token_width();
+    // Common names come again in file after file: each thread keeps those
+    // it met last at hand, and takes a shard's lock only for the others.
+    struct recent_idents {
+        std::uint64_t generation = 0;
+        std::vector<sym_ident*> slot;
+    };
+    thread_local recent_idents recent;
+    if (recent.generation != shared.generation) {
+        recent.slot.assign(1 << 14, nullptr);
+        recent.generation = shared.generation;
+    }
+    sym_ident*& seen = recent.slot[local->hash & ((1 << 14) - 1)];
+    if (seen && seen->hash == local->hash && same_token(seen, tok)) return seen;
     ident_shards::shard& sh = shared.shards[local->hash >> 22];
     std::lock_guard<std::mutex> held(sh.lock);
-    return find_or_make(
-        sh.index, local->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
-        [&] {
-            sym_ident* id = carve_ident(sh.memory, local->hash, local->key);
-            sh.list.push_back(id);
-            return id;
-        });
+    return seen = find_or_make(
+               sh.index, local->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
+               [&] {
+                   sym_ident* id = carve_ident(sh.memory, local->hash, local->key);
+                   sh.list.push_back(id);
+                   return id;
+               });
 }
 
 sym_node* new_node(sym_tree& tree, std::uint32_t h)

@@ -6,6 +6,7 @@
 #include "symtab/pool.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -53,6 +54,13 @@ struct ident_shards {
         sym_pool memory;
     };
     std::array<shard, 1024> shards;
+    const std::uint64_t generation = next_generation(); // tells one table from another
+
+    static std::uint64_t next_generation()
+    {
+        static std::atomic<std::uint64_t> count{0};
+        return ++count;
+    }
 };
 
 // Keys are found through hash indexes and put in order once, when the table
