@@ -62,13 +62,15 @@ namespace {
 // memory: what the coming entries need is fetched ahead.
 void print_nodes(const std::vector<const sym_node*>& order, std::size_t begin, std::size_t end)
 {
-    constexpr std::size_t AHEAD = 8;
+    // The node first, then what it points to: its identifier (the key is
+    // carved right after it) and its first line numbers.
+    constexpr std::size_t AHEAD = 16;
     for (std::size_t i = begin; i < end; ++i) {
         if (i + AHEAD < end) __builtin_prefetch(order[i + AHEAD]);
         if (i + AHEAD / 2 < end) {
             const sym_node* soon = order[i + AHEAD / 2];
+            __builtin_prefetch(soon->ident);
             __builtin_prefetch(soon->first_ref);
-            __builtin_prefetch(soon->ident->key);
         }
         print_symbol(*order[i]);
     }

@@ -143,20 +143,25 @@ sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
     const char* tok = local->key + token_width();
     // Common names come again in file after file: each thread keeps those
     // it met last at hand, and takes a shard's lock only for the others.
+    struct recent_ident {
+        std::uint32_t hash;
+        sym_ident* ident;
+    };
     struct recent_idents {
         std::uint64_t generation = 0;
-        std::vector<sym_ident*> slot;
+        std::vector<recent_ident> slot;
     };
     thread_local recent_idents recent;
     if (recent.generation != shared.generation) {
-        recent.slot.assign(1 << 14, nullptr);
+        recent.slot.assign(1 << 14, {0, nullptr});
         recent.generation = shared.generation;
     }
-    sym_ident*& seen = recent.slot[local->hash & ((1 << 14) - 1)];
-    if (seen && seen->hash == local->hash && same_token(seen, tok)) return seen;
+    recent_ident& seen = recent.slot[local->hash & ((1 << 14) - 1)];
+    if (seen.ident && seen.hash == local->hash && same_token(seen.ident, tok)) return seen.ident;
     ident_shards::shard& sh = shared.shards[local->hash >> 22];
     std::lock_guard<std::mutex> held(sh.lock);
-    return seen = find_or_make(
+    seen.hash = local->hash;
+    return seen.ident = find_or_make(
                sh.index, local->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
                [&] {
                    sym_ident* id = carve_ident(sh.memory, local->hash, local->key);
