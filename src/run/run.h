@@ -61,6 +61,10 @@ template <typename Fn> void in_ranges(std::size_t n, Fn fn)
 // A null entry is a word already consumed.
 void option_pass(int count, const char** words);
 
+// Reads every file the words match into the report; true when a report
+// was created.
+bool run_file_pass(int count, const char** words);
+
 int vok_main(int argc, char** argv);
 
 // Line number within the current file.

@@ -1,0 +1,333 @@
+// The file pass: every matched file read, its identifiers entered and its
+// part of the report written, in the order of the matches.
+#include "input/input.h"
+#include "report/report.h"
+#include "run/run.h"
+#include "scan/scan.h"
+#include "symtab/pool.h"
+#include "symtab/symtab.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+thread_local bool in_job = false;
+
+// One matched file and what reading it gave.  A file's part of the report
+// depends on nothing before it but whether a comment was left open at its
+// start, so files are read on worker threads, each assuming no open
+// comment, and their parts are written in order; a file that follows an
+// open comment is read again.
+struct file_job {
+    text_in stream;
+    std::string path;
+    std::string name;
+    char tag[9];
+    int start_comment = 0;
+    std::string text; // its listing and, in separate mode, its cross reference
+    sym_tree tree;    // combined mode: its symbols,
+    sym_pool memory;  // and the blocks they were carved from
+    int end_comment = 0;
+    int end_page = 0;
+    bool queued = false; // to a worker, else read when completed
+    bool opened = false;
+    bool read_failed = false;
+    bool no_memory = false;
+    bool done = false;
+};
+
+// Combined mode: every file's table finds its identifiers here.
+ident_shards shared_idents;
+
+void read_file(file_job& job)
+{
+    // One read buffer per thread, not one per file.
+    thread_local std::vector<char> read_buf;
+    std::swap(job.stream.buf, read_buf);
+    while (read_line(job.stream)) {
+        ++line_no;
+        scan_pos = 0;
+        while (next_ident()) enter_token(job.tree);
+        if (settings.opt_listing) list_line();
+    }
+    job.read_failed = job.stream.failed;
+    text_close(job.stream);
+    std::swap(job.stream.buf, read_buf);
+}
+
+void process_file(file_job& job)
+{
+    job.opened = text_open_read(job.stream, job.path);
+    if (!job.opened) return;
+    report_sink = &job.text;
+    in_comment = job.start_comment;
+    std::memcpy(file_tag, job.tag, sizeof file_tag);
+    set_listing_heading(job.name);
+    page_no = 0;
+    line_no = 0;
+    last_name[0] = '\0';
+    job.tree.shared = settings.opt_concat ? &shared_idents : nullptr;
+    if (settings.opt_listing) new_page();
+    read_file(job);
+    if (settings.opt_concat) tree_share_idents(job.tree);
+    set_xref_heading();
+    if (!settings.opt_concat) {
+        new_page();
+        print_tree(job.tree);
+        tree_clear(job.tree);
+        pool_reset();
+    }
+    job.end_comment = in_comment;
+    job.end_page = page_no;
+}
+
+void run_job(file_job& job)
+{
+    in_job = true;
+    try {
+        process_file(job);
+    } catch (const std::bad_alloc&) {
+        job.no_memory = true;
+    }
+    std::swap(job.memory, pool);
+    report_sink = nullptr;
+    in_job = false;
+}
+
+struct job_queue {
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable finished;
+    std::deque<file_job*> waiting;
+    unsigned idle = 0; // workers waiting for a job
+    bool closing = false;
+    std::vector<std::thread> workers;
+};
+
+void work(job_queue& q)
+{
+    std::unique_lock<std::mutex> held(q.lock);
+    for (;;) {
+        ++q.idle;
+        q.work.wait(held, [&] { return q.closing || !q.waiting.empty(); });
+        --q.idle;
+        if (q.waiting.empty()) return;
+        file_job* job = q.waiting.front();
+        q.waiting.pop_front();
+        held.unlock();
+        run_job(*job);
+        held.lock();
+        job->done = true;
+        q.finished.notify_all();
+    }
+}
+
+struct file_pass {
+    job_queue queue;
+    std::deque<std::unique_ptr<file_job>> in_flight; // in file order
+    std::size_t limit = 1;
+    int open_comment = 0; // at the end of the last file written
+    sym_tree tree;        // combined mode: all files' symbols
+    sym_pool kept;        // and their memory
+};
+
+// Starts the workers; as many as can be had, none when threads cannot be
+// created at all (the files are then read in turn, as they come).
+void start_workers(file_pass& fp)
+{
+    unsigned n = worker_count();
+    try {
+        for (unsigned i = 0; i < n; ++i) fp.queue.workers.emplace_back(work, std::ref(fp.queue));
+    } catch (const std::system_error&) {
+    }
+    // Room to work on while one large file is still being read.
+    if (!fp.queue.workers.empty()) fp.limit = 256 * fp.queue.workers.size();
+}
+
+void stop_workers(file_pass& fp)
+{
+    {
+        std::lock_guard<std::mutex> held(fp.queue.lock);
+        fp.queue.closing = true;
+    }
+    fp.queue.work.notify_all();
+    for (std::thread& t : fp.queue.workers) t.join();
+    fp.queue.workers.clear();
+}
+
+// Makes sure the job was read with the comment state it really starts in.
+void complete(file_pass& fp, file_job& job)
+{
+    if (job.queued) {
+        std::unique_lock<std::mutex> held(fp.queue.lock);
+        fp.queue.finished.wait(held, [&] { return job.done; });
+        if (!job.opened || job.start_comment == fp.open_comment) return;
+        job.text.clear();
+        tree_clear(job.tree);
+        pool_release(job.memory);
+        job.read_failed = false;
+    }
+    job.start_comment = fp.open_comment;
+    run_job(job);
+}
+
+// Tells, in the order of the matches, whether the file could be opened.
+bool announce(const file_job& job)
+{
+    if (!job.opened)
+        file_not_opened(job.path);
+    else
+        file_opened(job.tag);
+    return job.opened;
+}
+
+// Puts the file's part in the report, and its table in the run's.
+void consume(file_pass& fp, file_job& job)
+{
+    report_write_sunk(job.text);
+    if (job.read_failed) {
+        console_err("Cannot read " + job.path + "\n");
+        ++skipped_files;
+    }
+    if (job.no_memory) fatal("Not enough memory space, sorry.\n");
+    fp.open_comment = job.end_comment;
+    page_no = job.end_page;
+    if (settings.opt_concat) {
+        tree_merge(fp.tree, job.tree);
+        pool_adopt(fp.kept, job.memory);
+    }
+}
+
+void finish_oldest(file_pass& fp)
+{
+    std::unique_ptr<file_job> job = std::move(fp.in_flight.front());
+    fp.in_flight.pop_front();
+    complete(fp, *job);
+    if (announce(*job)) consume(fp, *job);
+}
+
+void finish_all(file_pass& fp)
+{
+    while (!fp.in_flight.empty()) finish_oldest(fp);
+}
+
+std::unique_ptr<file_job> new_job()
+{
+    auto job = std::make_unique<file_job>();
+    job->path = in_path;
+    job->name = found_name;
+    std::memcpy(job->tag, file_tag, sizeof job->tag);
+    return job;
+}
+
+void submit(file_pass& fp, std::unique_ptr<file_job> job)
+{
+    if (!fp.queue.workers.empty()) {
+        job->queued = true;
+        bool wake;
+        {
+            std::lock_guard<std::mutex> held(fp.queue.lock);
+            fp.queue.waiting.push_back(job.get());
+            wake = fp.queue.idle > 0;
+        }
+        if (wake) fp.queue.work.notify_one();
+    }
+    fp.in_flight.push_back(std::move(job));
+    while (fp.in_flight.size() >= fp.limit) finish_oldest(fp);
+}
+
+// The first file that opens is read before the report is created, as its
+// "Processing" line comes before any trouble creating it.
+bool first_file(file_pass& fp)
+{
+    std::unique_ptr<file_job> job = new_job();
+    complete(fp, *job);
+    if (!announce(*job)) return false;
+    open_output(settings.out_name);
+    consume(fp, *job);
+    return true;
+}
+
+} // namespace
+
+bool run_file_pass(int count, const char** words)
+{
+    static file_pass fp;
+    bool first = true;
+    pool_reset();
+    start_workers(fp);
+    for (int j = 0; j < count; ++j) {
+        if (!words[j]) continue;
+        if (!open_first(words[j])) {
+            finish_all(fp); // what was read before stays in the report
+            fatal("Cannot open %s\n", in_pattern.c_str());
+        }
+        while (next_file()) {
+            if (!first)
+                submit(fp, new_job());
+            else if (first_file(fp))
+                first = false;
+        }
+    }
+    finish_all(fp);
+    stop_workers(fp);
+    if (settings.opt_concat && !first) {
+        tree_take_idents(fp.tree, shared_idents);
+        tree_seal(fp.tree);
+        set_xref_heading();
+        new_page();
+        print_tree(fp.tree);
+    }
+    return !first;
+}
+
+unsigned worker_count()
+{
+    // Each thread takes address space for its stack and its own heap; under
+    // a limit on it, the threads are not to crowd out the symbols.
+    constexpr std::size_t THREAD_SPACE = 4 * (72u << 20);
+    unsigned n = std::min(cpu_count(), 16u);
+    if (std::size_t limit = address_space_limit())
+        n = unsigned(std::min<std::size_t>(n, limit / THREAD_SPACE));
+    return n < 2 ? 0 : n;
+}
+
+std::size_t run_parallel(std::size_t n, const std::function<void(std::size_t)>& task)
+{
+    std::vector<char> failed(n, 0);
+    auto run = [&](std::size_t i) {
+        bool was_in_job = std::exchange(in_job, true);
+        try {
+            task(i);
+        } catch (const std::bad_alloc&) {
+            failed[i] = 1;
+        }
+        in_job = was_in_job;
+    };
+    std::vector<std::thread> threads;
+    std::size_t started = 0;
+    try {
+        for (; started < n; ++started) threads.emplace_back(run, started);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the rest run here, in turn.
+    }
+    for (std::size_t i = started; i < n; ++i) run(i);
+    for (std::thread& t : threads) t.join();
+    return std::size_t(std::find(failed.begin(), failed.end(), 1) - failed.begin());
+}
+
+void out_of_memory()
+{
+    if (in_job) throw std::bad_alloc();
+    fatal("Not enough memory space, sorry.\n");
+}
