@@ -42,10 +42,10 @@ struct rng {
 
 std::vector<std::string> make_vocabulary(std::size_t n)
 {
-    static const char* const parts[] = {"buf", "len", "dev", "net", "page", "irq", "lock", "list",
-                                        "node", "init", "read", "write", "alloc", "free", "get",
-                                        "set", "reg", "val", "ctx", "priv", "data", "ops", "mode",
-                                        "flag", "state", "addr", "size", "mask", "queue", "timer"};
+    static const char* const parts[] = {
+        "buf",  "len",   "dev",   "net",  "page",  "irq",  "lock", "list", "node",  "init",
+        "read", "write", "alloc", "free", "get",   "set",  "reg",  "val",  "ctx",   "priv",
+        "data", "ops",   "mode",  "flag", "state", "addr", "size", "mask", "queue", "timer"};
     rng r{42};
     std::vector<std::string> v = {"i", "j", "n", "p", "ret", "err", "len", "dev", "data", "x"};
     while (v.size() < n) {
@@ -90,11 +90,15 @@ const std::vector<std::string>& source_lines()
             std::string l = "\t";
             switch (r.below(8)) {
             case 0: l += "/* " + vocab[z.pick(r)] + " and " + vocab[z.pick(r)] + " */"; break;
-            case 1: l += "printk(\"%d: \\\"" + vocab[z.pick(r)] + "\\\"\\n\", " + vocab[z.pick(r)] + ");"; break;
+            case 1:
+                l += "printk(\"%d: \\\"" + vocab[z.pick(r)] + "\\\"\\n\", " + vocab[z.pick(r)] +
+                     ");";
+                break;
             case 2: l += "if (" + vocab[z.pick(r)] + "->" + vocab[z.pick(r)] + " == 0x1F) {"; break;
             case 3: l += "return " + vocab[z.pick(r)] + "(" + vocab[z.pick(r)] + ", 'x');"; break;
             default:
-                l += vocab[z.pick(r)] + " = " + vocab[z.pick(r)] + " + " + vocab[z.pick(r)] + " * 10L;";
+                l += vocab[z.pick(r)] + " = " + vocab[z.pick(r)] + " + " + vocab[z.pick(r)] +
+                     " * 10L;";
             }
             out.push_back(l + "\n");
         }
@@ -154,7 +158,8 @@ std::vector<entry> make_tokens(int sym_len, order o)
             names.push_back(s);
         }
         if (o == SHUFFLED) {
-            for (std::size_t i = names.size() - 1; i > 0; --i) std::swap(names[i], names[r.below(i + 1)]);
+            for (std::size_t i = names.size() - 1; i > 0; --i)
+                std::swap(names[i], names[r.below(i + 1)]);
         }
     }
     std::vector<entry> out;

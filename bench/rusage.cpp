@@ -11,13 +11,13 @@
 // into the new program: a wrapper with a large interpreter would show up in
 // every measurement. Wall time runs from just before the fork to the return
 // of wait4.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {

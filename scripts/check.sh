@@ -13,6 +13,11 @@ run_suite() { # build-dir, cmake options...
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+if command -v clang-format >/dev/null; then
+    echo "== clang-format"
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+fi
+
 echo "== optimised build"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOK_SANITIZE=OFF
 echo "== sanitizer build (address, undefined)"

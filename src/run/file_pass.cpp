@@ -262,7 +262,16 @@ bool first_file(file_pass& fp)
 
 bool run_file_pass(int count, const char** words)
 {
+    // One pass per run; the state starts afresh all the same, so that the
+    // pass can be run again within one process (as the fuzz targets do).
     static file_pass fp;
+    fp.queue.closing = false;
+    fp.limit = 1;
+    fp.in_flight.clear();
+    fp.open_comment = 0;
+    tree_clear(fp.tree);
+    pool_release(fp.kept);
+    idents_reset(shared_idents);
     bool first = true;
     pool_reset();
     start_workers(fp);

@@ -313,6 +313,16 @@ void tree_share_idents(sym_tree& tree)
     pool_release(tree.scratch);
 }
 
+void idents_reset(ident_shards& shared)
+{
+    for (ident_shards::shard& sh : shared.shards) {
+        sh.index = {};
+        sh.list.clear();
+        pool_release(sh.memory);
+    }
+    shared.generation = ident_shards::next_generation();
+}
+
 void tree_take_idents(sym_tree& tree, ident_shards& from)
 {
     for (ident_shards::shard& sh : from.shards) {

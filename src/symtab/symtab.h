@@ -54,7 +54,7 @@ struct ident_shards {
         sym_pool memory;
     };
     std::array<shard, 1024> shards;
-    const std::uint64_t generation = next_generation(); // tells one table from another
+    std::uint64_t generation = next_generation(); // tells one table from another
 
     static std::uint64_t next_generation()
     {
@@ -91,6 +91,9 @@ void tree_merge(sym_tree& into, sym_tree& from);
 // Gives every node the shared identifier of its key, and forgets the
 // table's own.
 void tree_share_idents(sym_tree& tree);
+
+// Empties the shards, for a table of their own.
+void idents_reset(ident_shards& shared);
 
 // Takes over the identifiers of the shards.
 void tree_take_idents(sym_tree& tree, ident_shards& from);

@@ -3,6 +3,8 @@
 // again here so that the checks do not trust the tables they test.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,20 @@ namespace fuzz {
 
 // Set by the replay driver to the file being replayed.
 inline const char* current_input = nullptr;
+
+// What a run of the whole program wrote to the console.
+struct console_capture {
+    std::string out, err;
+};
+// While set, the console is captured here, the clock is fixed_clock and
+// the machine has `cpus` processors (see fuzz_platform.cpp); the program's
+// exit throws run_ended.
+inline console_capture* captured = nullptr;
+struct run_ended {
+    int status;
+};
+inline constexpr sys_clock fixed_clock{1989, 3, 7, 2, 9, 5, 1};
+inline unsigned cpus = 1;
 
 [[noreturn]] inline void fail(const std::string& what)
 {
@@ -44,10 +60,10 @@ inline bool ident_char(unsigned char c) { return ident_start(c) || (c >= '0' && 
 inline bool reserved(std::string_view w)
 {
     static const char* const words[] = {
-        "auto",  "break",  "case",     "char",   "continue", "default", "do",
-        "double", "else",  "entry",    "extern", "float",    "for",     "goto",
-        "if",    "int",    "long",     "register", "return", "short",   "sizeof",
-        "static", "struct", "switch",  "typedef", "union",   "unsigned", "while"};
+        "auto",   "break",  "case",   "char",     "continue", "default",  "do",
+        "double", "else",   "entry",  "extern",   "float",    "for",      "goto",
+        "if",     "int",    "long",   "register", "return",   "short",    "sizeof",
+        "static", "struct", "switch", "typedef",  "union",    "unsigned", "while"};
     for (const char* r : words)
         if (w == r) return true;
     return false;
@@ -77,13 +93,13 @@ inline std::string show(std::string_view s, std::size_t limit = 200)
 // blanks.  Returns the identifier part.
 inline std::string_view check_token(std::string_view tok, std::size_t width)
 {
-    FUZZ_CHECK(tok.size() == width, "token '" + show(tok) + "' is not " + std::to_string(width) +
-                                   " characters wide");
+    FUZZ_CHECK(tok.size() == width,
+               "token '" + show(tok) + "' is not " + std::to_string(width) + " characters wide");
     std::size_t n = 0;
     while (n < tok.size() && ident_char(static_cast<unsigned char>(tok[n]))) ++n;
     std::string_view id = tok.substr(0, n);
     FUZZ_CHECK(n > 0 && ident_start(static_cast<unsigned char>(tok[0])),
-          "token '" + show(tok) + "' does not start with an identifier character");
+               "token '" + show(tok) + "' does not start with an identifier character");
     FUZZ_CHECK(n + 2 <= width, "token '" + show(tok) + "' holds more than sym_len characters");
     std::size_t i = n;
     if (i + 1 < tok.size() && tok[i] == '(' && tok[i + 1] == ')') i += 2;

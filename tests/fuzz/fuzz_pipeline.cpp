@@ -1,25 +1,29 @@
-// Fuzz target: one input file through the whole pipeline, in process.
+// Fuzz target: the whole program, in process, on one or two input files.
 //
 // The first byte chooses the options: bit 0 -p (listing), bit 1 -c
-// (combined), bit 2 -n (narrow), bit 3 -i (31 characters).  The other
-// bytes become the file "in.c" in a scratch directory; it is read through
-// the input module's text stream, scanned, entered and printed into a report
-// in the same directory, driven exactly as the run driver drives one file.
+// (combined), bit 2 -n (narrow), bit 3 -i (31 characters), bit 4 two input
+// files, bit 5 -v, bit 7 two processors (else one, and the files are read
+// in turn).  With one file the other bytes become "in.c"; with two, the
+// second byte says where the rest is cut into "in.c" and "inb.c" (at that
+// byte's share of 255), named by two input words.  vok_main runs on them in
+// a scratch directory with "-o" naming the report there; the console is
+// captured, the clock fixed and the processors counted by
+// fuzz_platform.cpp.
 //
-// The report is then read back and checked: the listing part byte for
-// byte, the page headings where the page rule puts them, and every
-// cross-reference line: its layout, line numbers between 1 and the number
-// of lines read and never decreasing within an entry, entries in key order,
-// and, entry by entry, exactly the occurrences the scanner returned.
+// What the report must hold is worked out independently, from the models
+// of text reading and scanning (scan_model.h; the scanner target holds the
+// scanner to the same model).  The report is read back and checked: the
+// listing byte for byte, the page headings where the page rule puts them,
+// and every cross-reference line: its layout, line numbers between 1 and
+// the number of lines of its file and never decreasing within an entry,
+// entries in key order, names blanked exactly when they repeat the previous
+// entry's, and, entry by entry, exactly the occurrences of the identifier.
+// The run must end with status 0, the banner alone on the error stream and
+// only the "Processing" lines of -v on the standard output.
 #include "fuzz_check.h"
+#include "scan_model.h"
 
-#include "input/input.h"
-#include "platform/platform.h"
-#include "report/report.h"
 #include "run/run.h"
-#include "scan/scan.h"
-#include "symtab/pool.h"
-#include "symtab/symtab.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,8 +38,8 @@ namespace {
 
 // The report's line numbers are read as fixed five-column fields.
 constexpr std::size_t MAX_INPUT = 99998;
-
-sym_tree tree;
+// Body lines on a page before the next one overflows it.
+constexpr int BODY_LINES = 57;
 
 // A directory of our own under /dev/shm (or $TMPDIR, or /tmp), removed
 // at exit.
@@ -52,8 +56,7 @@ struct scratch_dir {
     }
     ~scratch_dir()
     {
-        unlink((path + "/in.c").c_str());
-        unlink((path + "/out.ref").c_str());
+        for (const char* f : {"/in.c", "/inb.c", "/out.ref"}) unlink((path + f).c_str());
         rmdir(path.c_str());
     }
 };
@@ -64,16 +67,15 @@ const scratch_dir& scratch()
     return dir;
 }
 
-void write_file(const std::string& path, const char* data, std::size_t size)
+void write_file(const std::string& path, std::string_view data)
 {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) fuzz::fail("cannot create " + path);
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
+    while (!data.empty()) {
+        ssize_t n = write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) fuzz::fail("cannot write " + path);
-        data += n;
-        size -= std::size_t(n);
+        data.remove_prefix(std::size_t(n));
     }
     close(fd);
 }
@@ -95,117 +97,49 @@ std::string read_file(const std::string& path)
     return out;
 }
 
-// Puts every global of the pipeline back to its state at the start of a run.
-void reset_globals()
-{
-    settings = run_settings();
-    line_buf.clear();
-    line_no = 0;
-    std::memset(token, 0, sizeof token);
-    scan_pos = 0;
-    in_comment = 0;
-    tree_clear(tree);
-    pool_reset();
-    heading.clear();
-    page_no = 0;
-    page_lines = 0;
-    last_name[0] = '\0';
-    in_pattern.clear();
-    first_base.clear();
-    out_path.clear();
-    std::memcpy(file_tag, "        ", sizeof file_tag);
-    close_files();
-    out_stream = text_out();
-    skipped_files = 0;
-    // A fixed clock keeps the headings known.
-    const sys_clock clk{1989, 3, 7, 2, 9, 5, 1};
-    date_str(clk);
-    time_str(clk);
-}
+struct options {
+    bool listing, combined, narrow, long_names, verbose, two_files, threads;
+    std::size_t width() const { return long_names ? 33 : 10; } // sym_len + 2
+    int refs_per_line() const
+    {
+        return ((narrow ? 80 : 132) - int(width()) - 1 - (combined ? 9 : 0)) / 5;
+    }
+};
 
-// What the scanner handed to the symbol table, line by line.
-struct scan_record {
-    std::vector<std::string> lines_read;    // as read_line() gave them
-    std::vector<std::string> lines_scanned; // after the scanner's form-feed blanking
-    std::vector<int> form_feed_pages;       // pages the scanner started, per line
+// One input file and what the models say reading it gives.
+struct file_record {
+    std::string name; // as the directory search yields it
+    std::string tag;  // its 8-column file tag
+    std::string_view bytes;
+    std::vector<std::string> lines;               // as listed: form feeds met blanked
+    std::vector<int> form_feed_pages;             // pages started while scanning, per line
     std::map<std::string, std::vector<int>> refs; // token -> line of each occurrence
     std::size_t ident_count = 0;
 };
 
-// The one-file run, as the driver's file pass does it.
-void run_pipeline(const std::string& word, const std::string& out_base, scan_record& rec)
+// Reads and scans the files in order; a comment left open runs on into the
+// next file.
+void model_files(std::vector<file_record>& files, const options& opt)
 {
-    bool first = true;
-    pool_reset();
-    open_first(word.c_str());
-    while (next_file()) {
-        if (first) {
-            open_output(out_base.c_str());
-            first = false;
-        }
-        page_no = 0;
-        line_no = 0;
-        if (!settings.opt_concat) {
-            tree_clear(tree);
-            pool_reset();
-            last_name[0] = '\0';
-        }
-        if (settings.opt_listing) new_page();
-        const std::size_t width = std::size_t(settings.sym_len) + 2;
-        while (read_line()) {
+    fuzz::scan_model scan;
+    scan.sym_len = opt.width() - 2;
+    scan.listing = opt.listing;
+    for (file_record& f : files) {
+        int line_no = 0;
+        for (std::string& line : fuzz::text_lines(f.bytes)) {
             ++line_no;
-            rec.lines_read.push_back(line_buf);
-            const int pages_before = page_no;
-            scan_pos = 0;
-            while (next_ident()) {
-                rec.refs[std::string(token, width)].push_back(line_no);
-                ++rec.ident_count;
-                enter_token(tree);
+            scan.line = std::move(line);
+            scan.pos = 0;
+            scan.pages = 0;
+            std::string tok;
+            while (scan.next(tok)) {
+                f.refs[tok].push_back(line_no);
+                ++f.ident_count;
             }
-            rec.lines_scanned.push_back(line_buf);
-            rec.form_feed_pages.push_back(page_no - pages_before);
-            if (settings.opt_listing) list_line();
-        }
-        set_xref_heading();
-        if (!settings.opt_concat) {
-            new_page();
-            print_tree(tree);
+            f.lines.push_back(std::move(scan.line));
+            f.form_feed_pages.push_back(scan.pages);
         }
     }
-    if (settings.opt_concat && !first) {
-        new_page();
-        print_tree(tree);
-    }
-    FUZZ_CHECK(!first, "the input file was not yielded");
-    FUZZ_CHECK(skipped_files == 0, "the input file was skipped");
-    FUZZ_CHECK(close_files(), "closing the report failed");
-}
-
-// The lines of a file as a text stream must yield them: CR LF gives LF, a
-// Ctrl-Z ends the file, a NUL ends a line's text but not the line.
-std::vector<std::string> text_lines(const char* p, std::size_t n)
-{
-    std::string text;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (p[i] == 26) break;
-        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') continue;
-        text.push_back(p[i]);
-    }
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        std::size_t stop = nl == std::string::npos ? text.size() : nl + 1;
-        std::string line = text.substr(start, stop - start);
-        std::size_t nul = line.find('\0');
-        if (nul != std::string::npos) {
-            line.resize(nul);
-            if (nl != std::string::npos) line.push_back('\n');
-        }
-        lines.push_back(line);
-        start = stop;
-    }
-    return lines;
 }
 
 std::string num(int value, int width)
@@ -215,8 +149,9 @@ std::string num(int value, int width)
     return s;
 }
 
-// Sort key of a token field, then the field itself: the order of the report.
-std::string order_key(const std::string& name, std::size_t width)
+// The sort key of a token field, the field itself and the file tag: the
+// order of the report.
+std::string order_key(const std::string& name, const std::string& tag, std::size_t width)
 {
     std::string key;
     for (char c : name) {
@@ -224,7 +159,7 @@ std::string order_key(const std::string& name, std::size_t width)
         key.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
     }
     key.resize(width, ' ');
-    return key + name;
+    return key + name + tag;
 }
 
 // Walks the report, read back with its CR LF line ends turned into LF.
@@ -244,102 +179,85 @@ struct report_reader {
             while (i < got.size() && got[i] == want[i]) ++i;
             fuzz::fail(std::string(what) + " " + std::to_string(n) + ": at report offset " +
                        std::to_string(at + i) + " expected '" + fuzz::show(want.substr(i), 80) +
-                       "', found '" + fuzz::show(std::string_view(text).substr(at + i), 80) +
-                       "'");
+                       "', found '" + fuzz::show(std::string_view(text).substr(at + i), 80) + "'");
         }
         at += want.size();
+    }
+    std::string heading_of(const std::string& heading_text, int n) const
+    {
+        return heading_text + std::to_string(n) + "\n\n";
     }
     void page_start(const std::string& heading_text)
     {
         ++page;
         body = 0;
-        expect(heading_text + std::to_string(page) + "\n\n", "heading of page", page);
+        expect(heading_of(heading_text, page), "heading of page", page);
     }
     // The page rule: the 58th body line since a page start opens a new page.
     void body_line(const std::string& heading_text)
     {
-        if (++body > PAGE_BODY_LINES) page_start(heading_text);
+        if (++body > BODY_LINES) page_start(heading_text);
+    }
+    // True when a cross-reference line, or the page that continues them,
+    // comes next rather than the next section or the end.
+    bool more_lines(const std::string& heading_text) const
+    {
+        if (at == text.size()) return false;
+        if (text[at] != '\f') return true;
+        return body >= BODY_LINES && text.compare(at, heading_of(heading_text, page + 1).size(),
+                                                  heading_of(heading_text, page + 1)) == 0;
     }
 };
 
-void check_report(const std::string& raw, const scan_record& rec, const std::vector<std::string>& want_lines)
+const std::string stamp = "\tTuesday,  7 Mar 1989 09:05:01\tPage ";
+
+void check_listing(report_reader& r, const file_record& rec)
 {
-    const std::size_t width = std::size_t(settings.sym_len) + 2;
-    const int rpl = settings.refs_per_line;
-    const int lines_read = int(rec.lines_read.size());
-
-    FUZZ_CHECK(rec.lines_read == want_lines,
-                "read " + std::to_string(rec.lines_read.size()) + " lines, the text stream holds " +
-                    std::to_string(want_lines.size()));
-    FUZZ_CHECK(line_no == lines_read, "line_no " + std::to_string(line_no) + " after " +
-                                           std::to_string(lines_read) + " lines");
-
-    // The scanner blanks the form feeds it meets outside comments, strings
-    // and "#include" operands; with the listing, each one starts a page.
-    for (int i = 0; i < lines_read; ++i) {
-        const std::string& before = rec.lines_read[std::size_t(i)];
-        const std::string& after = rec.lines_scanned[std::size_t(i)];
-        FUZZ_CHECK(before.size() == after.size(),
-                    "scanning changed the length of line " + std::to_string(i + 1));
-        int blanked = 0;
-        for (std::size_t k = 0; k < before.size(); ++k) {
-            if (before[k] == after[k]) continue;
-            FUZZ_CHECK(before[k] == '\f' && after[k] == ' ',
-                        "scanning changed line " + std::to_string(i + 1) + " at " +
-                            std::to_string(k) + " other than by blanking a form feed");
-            ++blanked;
-        }
-        const int pages = settings.opt_listing ? blanked : 0;
-        FUZZ_CHECK(rec.form_feed_pages[std::size_t(i)] == pages,
-                    std::to_string(rec.form_feed_pages[std::size_t(i)]) +
-                        " pages started while scanning line " + std::to_string(i + 1) + ", " +
-                        std::to_string(pages) + " form feeds blanked");
+    const std::string lh = "\fVOK Source Listing of: " + rec.name + stamp;
+    r.page_start(lh);
+    for (std::size_t i = 0; i < rec.lines.size(); ++i) {
+        for (int k = 0; k < rec.form_feed_pages[i]; ++k) r.page_start(lh);
+        r.body_line(lh);
+        r.expect(num(int(i) + 1, 4) + ":\t", "number of listing line", int(i) + 1);
+        r.expect(rec.lines[i], "listing line", int(i) + 1);
     }
+}
 
-    report_reader r;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\n') {
-            FUZZ_CHECK(i > 0 && raw[i - 1] == '\r',
-                        "bare line feed in the report at offset " + std::to_string(i));
-            r.text.back() = '\n';
-        } else {
-            r.text.push_back(raw[i]);
-        }
-    }
-
-    const std::string stamp = "\tTuesday,  7 Mar 1989 09:05:01\tPage ";
-    if (settings.opt_listing) {
-        const std::string lh = "\fVOK Source Listing of: in.c" + stamp;
-        r.page_start(lh);
-        for (int i = 0; i < lines_read; ++i) {
-            for (int k = 0; k < rec.form_feed_pages[std::size_t(i)]; ++k) r.page_start(lh);
-            r.body_line(lh);
-            r.expect(num(i + 1, 4) + ":\t", "number of listing line", i + 1);
-            r.expect(rec.lines_scanned[std::size_t(i)], "listing line", i + 1);
-        }
-    }
-
-    const std::string xh = std::string("\fCross Reference ") +
-                           (settings.opt_concat ? "listing: " : "list of: in       ") + stamp;
+// One cross reference: of `files[0]` alone in separate mode, of all files
+// when combined.
+void check_xref(report_reader& r, const std::vector<const file_record*>& files, const options& opt)
+{
+    const std::size_t width = opt.width();
+    const int rpl = opt.refs_per_line();
+    const std::string xh =
+        "\fCross Reference " +
+        (opt.combined ? std::string("listing: ") : "list of: " + files[0]->tag + " ") + stamp;
     r.page_start(xh);
 
     const std::string blanks(width, ' ');
     std::string prev_key;
-    std::string name;       // of the entry being read
-    std::vector<int> lines; // its line numbers so far
-    int last_count = 0;     // numbers on its last line
-    std::size_t entries = 0, printed = 0;
+    std::string name;                  // of the entry being read
+    const file_record* from = nullptr; // its file
+    std::vector<int> lines;            // its line numbers so far
+    int last_count = 0;                // numbers on its last line
+    std::size_t entries = 0, printed = 0, want_entries = 0, want_printed = 0;
+    for (const file_record* f : files) {
+        want_entries += f->refs.size();
+        want_printed += f->ident_count;
+    }
     auto end_entry = [&] {
-        if (name.empty()) return;
-        auto it = rec.refs.find(name);
-        FUZZ_CHECK(it != rec.refs.end(), "entry '" + fuzz::show(name) + "' was never scanned");
-        FUZZ_CHECK(it->second == lines, "entry '" + fuzz::show(name) + "' lists " +
-                                             std::to_string(lines.size()) + " lines, scanned " +
-                                             std::to_string(it->second.size()));
+        if (!from) return;
+        auto it = from->refs.find(name);
+        FUZZ_CHECK(it != from->refs.end(),
+                   "entry '" + fuzz::show(name) + "' does not occur in " + from->name);
+        FUZZ_CHECK(it->second == lines, "entry '" + fuzz::show(name) + "' of " + from->name +
+                                            " lists " + std::to_string(lines.size()) +
+                                            " lines, it occurs " +
+                                            std::to_string(it->second.size()) + " times");
         ++entries;
     };
 
-    while (r.at < r.text.size()) {
+    while (r.more_lines(xh)) {
         r.body_line(xh);
         std::size_t nl = r.text.find('\n', r.at);
         FUZZ_CHECK(nl != std::string::npos, "cross-reference line without a line end");
@@ -347,30 +265,43 @@ void check_report(const std::string& raw, const scan_record& rec, const std::vec
         r.at = nl + 1;
         auto what = [&] { return "cross-reference line '" + fuzz::show(line) + "'"; };
 
-        std::size_t cols = width + 1 + (settings.opt_concat ? 9 : 0);
+        const std::size_t cols = width + 1 + (opt.combined ? 9 : 0);
         FUZZ_CHECK(line.size() > cols && line[width] == ':', what() + ": bad name columns");
-        if (settings.opt_concat)
-            FUZZ_CHECK(line.compare(width + 1, 9, "in       ") == 0, what() + ": bad file tag");
+        const file_record* file = files[0];
+        if (opt.combined) {
+            FUZZ_CHECK(line[cols - 1] == ' ', what() + ": no blank after the file tag");
+            const std::string tag = line.substr(width + 1, 8);
+            file = nullptr;
+            for (const file_record* f : files)
+                if (f->tag == tag) file = f;
+            FUZZ_CHECK(file, what() + ": unknown file tag");
+        }
         const std::string field = line.substr(0, width);
-        if (field == blanks) {
-            FUZZ_CHECK(!name.empty() && last_count == rpl,
-                        what() + ": continuation of a line not full");
+        if (field == blanks && file == from) {
+            FUZZ_CHECK(last_count == rpl, what() + ": continuation of a line not full");
         } else {
             end_entry();
-            fuzz::check_token(field, width);
-            FUZZ_CHECK(field != name, what() + ": name repeated for the same file");
-            std::string key = order_key(field, width);
+            if (field == blanks) {
+                // The same name as the entry before, from another file.
+                FUZZ_CHECK(from, what() + ": first entry without a name");
+            } else {
+                fuzz::check_token(field, width);
+                FUZZ_CHECK(field != name, what() + ": name not blanked though it repeats");
+                name = field;
+            }
+            std::string key = order_key(name, file->tag, width);
             FUZZ_CHECK(key > prev_key, what() + ": out of key order");
             prev_key = key;
-            name = field;
+            from = file;
             lines.clear();
         }
         const std::string nums = line.substr(cols);
         FUZZ_CHECK(nums.size() % 5 == 0, what() + ": numbers not in 5-column fields");
         last_count = int(nums.size() / 5);
         FUZZ_CHECK(last_count >= 1 && last_count <= rpl,
-                    what() + ": " + std::to_string(last_count) + " numbers on a line of " +
-                        std::to_string(rpl));
+                   what() + ": " + std::to_string(last_count) + " numbers on a line of " +
+                       std::to_string(rpl));
+        const int lines_read = int(file->lines.size());
         for (std::size_t f = 0; f < nums.size(); f += 5) {
             std::size_t i = f;
             while (i < f + 5 && nums[i] == ' ') ++i;
@@ -381,17 +312,65 @@ void check_report(const std::string& raw, const scan_record& rec, const std::vec
                 v = v * 10 + (nums[i] - '0');
             }
             FUZZ_CHECK(v >= 1 && v <= lines_read, what() + ": line " + std::to_string(v) +
-                                                       " outside 1.." + std::to_string(lines_read));
+                                                      " outside 1.." + std::to_string(lines_read));
             FUZZ_CHECK(lines.empty() || lines.back() <= v, what() + ": line numbers decrease");
             lines.push_back(v);
             ++printed;
         }
     }
     end_entry();
-    FUZZ_CHECK(printed == rec.ident_count, std::to_string(printed) + " references printed, " +
-                                                std::to_string(rec.ident_count) + " scanned");
-    FUZZ_CHECK(entries == rec.refs.size(), std::to_string(entries) + " entries printed, " +
-                                                std::to_string(rec.refs.size()) + " distinct");
+    FUZZ_CHECK(printed == want_printed, std::to_string(printed) + " references printed, " +
+                                            std::to_string(want_printed) + " occurrences");
+    FUZZ_CHECK(entries == want_entries, std::to_string(entries) + " entries printed, " +
+                                            std::to_string(want_entries) + " distinct");
+}
+
+void check_report(const std::string& raw, const std::vector<file_record>& files, const options& opt)
+{
+    report_reader r;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\n') {
+            FUZZ_CHECK(i > 0 && raw[i - 1] == '\r',
+                       "bare line feed in the report at offset " + std::to_string(i));
+            r.text.back() = '\n';
+        } else {
+            r.text.push_back(raw[i]);
+        }
+    }
+    std::vector<const file_record*> all;
+    for (const file_record& rec : files) {
+        r.page = 0; // page numbers restart with every file
+        if (opt.listing) check_listing(r, rec);
+        if (!opt.combined) check_xref(r, {&rec}, opt);
+        all.push_back(&rec);
+    }
+    if (opt.combined) check_xref(r, all, opt);
+    FUZZ_CHECK(r.at == r.text.size(),
+               "report goes on after the last cross reference at " + std::to_string(r.at) + ": '" +
+                   fuzz::show(std::string_view(r.text).substr(r.at), 80) + "'");
+}
+
+// Runs the program as «vok -OPTIONS -o DIR/out WORD...»; returns its exit
+// status.
+int run_vok(const std::vector<std::string>& args, fuzz::console_capture& console)
+{
+    std::vector<std::string> copy = args; // the program may change its words
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    settings = run_settings();
+    console = fuzz::console_capture();
+    fuzz::captured = &console;
+    int status = -1;
+    try {
+        vok_main(int(argv.size()) - 1, argv.data());
+        fuzz::captured = nullptr;
+        fuzz::fail("vok_main returned");
+    } catch (const fuzz::run_ended& end) {
+        status = end.status;
+    }
+    fuzz::captured = nullptr;
+    return status;
 }
 
 } // namespace
@@ -399,26 +378,51 @@ void check_report(const std::string& raw, const scan_record& rec, const std::vec
 int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > MAX_INPUT) return 0;
+    const unsigned bits = data[0];
+    options opt{(bits & 1) != 0,  (bits & 2) != 0,  (bits & 4) != 0,
+                (bits & 8) != 0,  (bits & 32) != 0, (bits & 16) != 0 && size >= 2,
+                (bits & 128) != 0};
+    std::string_view body(reinterpret_cast<const char*>(data), size);
+    body.remove_prefix(opt.two_files ? 2 : 1);
     const std::string& dir = scratch().path;
-    const char* body = reinterpret_cast<const char*>(data) + 1;
-    const std::size_t body_size = size - 1;
-    write_file(dir + "/in.c", body, body_size);
 
-    reset_globals();
-    const unsigned opts = data[0];
+    std::vector<file_record> files(opt.two_files ? 2 : 1);
+    files[0].name = "in.c";
+    files[0].tag = "in      ";
+    files[0].bytes = body;
+    if (opt.two_files) {
+        std::size_t cut = body.size() * data[1] / 255;
+        files[0].bytes = body.substr(0, cut);
+        files[1].name = "inb.c";
+        files[1].tag = "inb     ";
+        files[1].bytes = body.substr(cut);
+    }
+    for (const file_record& f : files) write_file(dir + "/" + f.name, f.bytes);
+    model_files(files, opt);
+
     std::string letters = "-";
-    if (opts & 1) letters += 'p';
-    if (opts & 2) letters += 'c';
-    if (opts & 4) letters += 'n';
-    if (opts & 8) letters += 'i';
-    const std::string word = dir + "/in";
-    const char* words[] = {letters.c_str(), word.c_str()};
-    option_pass(2, words);
-    FUZZ_CHECK(words[0] == nullptr && words[1] == word.c_str(), "option pass kept the wrong words");
+    if (opt.listing) letters += 'p';
+    if (opt.combined) letters += 'c';
+    if (opt.narrow) letters += 'n';
+    if (opt.long_names) letters += 'i';
+    if (opt.verbose) letters += 'v';
+    std::vector<std::string> args = {"vok", letters, "-o", dir + "/out"};
+    for (const file_record& f : files)
+        args.push_back(dir + "/" + f.name.substr(0, f.name.find('.')));
 
-    scan_record rec;
-    run_pipeline(word, dir + "/out", rec);
-    check_report(read_file(dir + "/out.ref"), rec, text_lines(body, body_size));
+    fuzz::console_capture console;
+    fuzz::cpus = opt.threads ? 2 : 1;
+    const int status = run_vok(args, console);
+    FUZZ_CHECK(status == 0, "exit status " + std::to_string(status) + ", error stream '" +
+                                fuzz::show(console.err) + "'");
+    FUZZ_CHECK(console.err == "C program Cross Referencer from PELMAR\n",
+               "error stream '" + fuzz::show(console.err) + "'");
+    std::string want_out;
+    if (opt.verbose)
+        for (const file_record& f : files) want_out += "Processing " + f.tag + " ...\n";
+    FUZZ_CHECK(console.out == want_out, "standard output '" + fuzz::show(console.out) + "'");
+
+    check_report(read_file(dir + "/out.ref"), files, opt);
     return 0;
 }
 

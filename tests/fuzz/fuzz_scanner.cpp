@@ -6,11 +6,12 @@
 // each line feed; a NUL byte ends a line's text, which keeps its line feed,
 // as the input module does.
 //
-// Each line is scanned by next_ident() and, in step with it, by a small
-// model of the scanning rules written separately below; the two must agree
-// on every identifier, on the position after it, on the comment state and
-// on the form feeds blanked out in the line.
+// Each line is scanned by next_ident() and, in step with it, by the model
+// of the scanning rules in scan_model.h; the two must agree on every
+// identifier, on the position after it, on the comment state and on the
+// form feeds blanked out in the line.
 #include "fuzz_check.h"
+#include "scan_model.h"
 
 #include "input/input.h"
 #include "report/report.h"
@@ -21,91 +22,7 @@
 
 namespace {
 
-struct scan_model {
-    std::string line; // the line as the model has blanked it
-    std::size_t pos = 0;
-    int in_comment = 0;
-    std::size_t sym_len = 8;
-    int pages = 0; // form feeds blanked with the listing on
-    bool listing = false;
-
-    unsigned char at(std::size_t i) const
-    {
-        return i < line.size() ? static_cast<unsigned char>(line[i]) : 0;
-    }
-
-    // The next identifier of the line into `tok`; false at the end.
-    bool next(std::string& tok)
-    {
-        std::size_t p = pos;
-        for (;;) {
-            unsigned char c = at(p);
-            if (c == 0) return false;
-            if (c == '\f') {
-                line[p] = ' ';
-                c = ' ';
-                if (listing) ++pages;
-            }
-            if (in_comment) {
-                // Up to and past the next "*"; a "/" right after it ends the
-                // comment and is then scanned as ordinary text.
-                while (at(p) != 0) {
-                    bool star = at(p) == '*';
-                    ++p;
-                    if (star) break;
-                }
-                if (at(p) == '/') in_comment = 0;
-                continue;
-            }
-            if (fuzz::ident_start(c) || c == '#') {
-                std::string word;
-                do {
-                    if (word.size() < sym_len) word.push_back(char(at(p)));
-                    ++p;
-                } while (fuzz::ident_char(at(p)));
-                if (c != '#') {
-                    if (fuzz::reserved(word)) continue;
-                    std::size_t q = p;
-                    while (at(q) == ' ') ++q;
-                    tok = word;
-                    if (at(q) == '(') tok += "()";
-                    tok.resize(sym_len + 2, ' ');
-                    pos = q;
-                    return true;
-                }
-                if (word == "#include") {
-                    while (at(p) == ' ') ++p;
-                    if (at(p) == 0) continue;
-                    unsigned char d = at(p++);
-                    while (at(p) != 0 && at(p) != d) ++p;
-                }
-                continue;
-            }
-            if (c == '/') {
-                ++p;
-                if (at(p) == '*') in_comment = 1;
-                continue;
-            }
-            if (c == '"' || c == '\'') {
-                for (;;) {
-                    ++p;
-                    if (at(p) == c || at(p) == 0) break;
-                    if (at(p) == '\\' && at(p + 1) != 0) ++p;
-                }
-                if (at(p) != 0) ++p;
-                continue;
-            }
-            if (c >= '0' && c <= '9') {
-                do ++p;
-                while (fuzz::ident_char(at(p)));
-                continue;
-            }
-            ++p;
-        }
-    }
-};
-
-void scan_line(scan_model& model)
+void scan_line(fuzz::scan_model& model)
 {
     const std::size_t width = model.sym_len + 2;
     const std::size_t len = line_buf.size();
@@ -116,40 +33,41 @@ void scan_line(scan_model& model)
     scan_pos = 0;
     std::string want;
     for (std::size_t calls = 0;; ++calls) {
-        FUZZ_CHECK(calls <= len, "more identifiers than characters in line '" +
-                                      fuzz::show(line_buf) + "'");
+        FUZZ_CHECK(calls <= len,
+                   "more identifiers than characters in line '" + fuzz::show(line_buf) + "'");
         const std::size_t before = scan_pos;
         const bool found = next_ident() != 0;
         const bool model_found = model.next(want);
-        auto where = [&] { return " in line '" + fuzz::show(model.line) + "' at " +
-                                  std::to_string(before); };
-        FUZZ_CHECK(found == model_found, std::string(found ? "unexpected identifier '" +
-                                                                  fuzz::show(token) + "'"
-                                                            : "missed identifier '" +
-                                                                  fuzz::show(want) + "'") +
-                                              where());
-        FUZZ_CHECK(in_comment == model.in_comment,
-                    "comment state " + std::to_string(in_comment) + ", model " +
-                        std::to_string(model.in_comment) + where());
+        auto where = [&] {
+            return " in line '" + fuzz::show(model.line) + "' at " + std::to_string(before);
+        };
+        FUZZ_CHECK(found == model_found,
+                   std::string(found ? "unexpected identifier '" + fuzz::show(token) + "'"
+                                     : "missed identifier '" + fuzz::show(want) + "'") +
+                       where());
+        FUZZ_CHECK(in_comment == model.in_comment, "comment state " + std::to_string(in_comment) +
+                                                       ", model " +
+                                                       std::to_string(model.in_comment) + where());
         if (!found) {
-            FUZZ_CHECK(scan_pos == before, "scan_pos moved by a search that found nothing" + where());
+            FUZZ_CHECK(scan_pos == before,
+                       "scan_pos moved by a search that found nothing" + where());
             break;
         }
         const std::string_view tok(token, std::strlen(token));
         fuzz::check_token(tok, width);
-        FUZZ_CHECK(tok == want, "token '" + fuzz::show(tok) + "', model '" + fuzz::show(want) +
-                                     "'" + where());
+        FUZZ_CHECK(tok == want,
+                   "token '" + fuzz::show(tok) + "', model '" + fuzz::show(want) + "'" + where());
         FUZZ_CHECK(scan_pos > before && scan_pos <= len,
-                    "scan_pos " + std::to_string(scan_pos) + " after " + std::to_string(before) +
-                        " in a line of " + std::to_string(len));
+                   "scan_pos " + std::to_string(scan_pos) + " after " + std::to_string(before) +
+                       " in a line of " + std::to_string(len));
         FUZZ_CHECK(scan_pos == model.pos, "scan_pos " + std::to_string(scan_pos) + ", model " +
-                                               std::to_string(model.pos) + where());
+                                              std::to_string(model.pos) + where());
     }
     FUZZ_CHECK(line_buf == model.line, "line after scanning '" + fuzz::show(line_buf) +
-                                            "', model '" + fuzz::show(model.line) + "'");
-    FUZZ_CHECK(page_no - pages_before == model.pages,
-                std::to_string(page_no - pages_before) + " pages started by form feeds, model " +
-                    std::to_string(model.pages));
+                                           "', model '" + fuzz::show(model.line) + "'");
+    FUZZ_CHECK(page_no - pages_before == model.pages, std::to_string(page_no - pages_before) +
+                                                          " pages started by form feeds, model " +
+                                                          std::to_string(model.pages));
 }
 
 } // namespace
@@ -168,7 +86,7 @@ int fuzz_scanner_one(const std::uint8_t* data, std::size_t size)
     if (settings.opt_listing && out_stream.fd < 0 && !text_create(out_stream, "/dev/null"))
         fuzz::fail("cannot open /dev/null for the report");
 
-    scan_model model;
+    fuzz::scan_model model;
     model.sym_len = std::size_t(settings.sym_len);
     model.in_comment = in_comment;
     model.listing = settings.opt_listing != 0;

@@ -1,11 +1,14 @@
 // Replays the seed corpus and the kept regression inputs through both fuzz
 // targets' entry functions, without libFuzzer, as part of the test suite.
 //
-//   fuzz_replay DIR   runs DIR/{corpus,regressions}/fuzz_{scanner,pipeline}/*
+//   fuzz_replay DIR   runs DIR/{corpus,slow,regressions}/fuzz_{scanner,pipeline}/*
 //   fuzz_replay FILE  runs one file (through the target its path names)
 #include "fuzz_check.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,6 +28,23 @@ struct target {
 
 const target targets[] = {{"fuzz_scanner", fuzz_scanner_one}, {"fuzz_pipeline", fuzz_pipeline_one}};
 
+// No input takes more than a fraction of a second; one that hangs is a
+// finding too.
+constexpr unsigned TIME_LIMIT = 60;
+
+void timed_out(int)
+{
+    static const char msg[] = "\nFUZZ CHECK FAILED: an input ran for more than a minute\n";
+    ssize_t n = write(2, msg, sizeof msg - 1);
+    if (fuzz::current_input && n > 0) {
+        n = write(2, "input: ", 7);
+        n = write(2, fuzz::current_input, std::strlen(fuzz::current_input));
+        n = write(2, "\n", 1);
+    }
+    (void)n;
+    std::abort();
+}
+
 void replay(const target& t, const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -32,7 +52,9 @@ void replay(const target& t, const fs::path& file)
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string name = file.string();
     fuzz::current_input = name.c_str();
+    alarm(TIME_LIMIT);
     t.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    alarm(0);
     fuzz::current_input = nullptr;
 }
 
@@ -44,6 +66,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: fuzz_replay FUZZ_DIR | INPUT_FILE\n";
         return 2;
     }
+    std::signal(SIGALRM, timed_out);
     const fs::path arg = argv[1];
     if (fs::is_regular_file(arg)) {
         for (const target& t : targets)
@@ -57,7 +80,7 @@ int main(int argc, char** argv)
     std::size_t total = 0;
     for (const target& t : targets) {
         std::size_t count = 0;
-        for (const char* kind : {"corpus", "regressions"}) {
+        for (const char* kind : {"corpus", "slow", "regressions"}) {
             const fs::path dir = arg / kind / t.name;
             if (!fs::is_directory(dir)) continue;
             std::vector<fs::path> files;
