@@ -54,10 +54,6 @@ void print_symbol(const sym_node& node)
     put_line();
 }
 
-} // namespace
-
-namespace {
-
 // Prints nodes [begin, end) of the walk.  The walk jumps about the table's
 // memory: what the coming entries need is fetched ahead.
 void print_nodes(const std::vector<const sym_node*>& order, std::size_t begin, std::size_t end)
