@@ -90,6 +90,7 @@ void option_pass(int count, const char** words)
             switch (c) {
             case 'c': ++settings.opt_concat; break;
             case 'i': settings.sym_len = 31; break;
+            case 'm': ++settings.opt_modern; break;
             case 'n': settings.page_width = 80; break;
             case 'p': ++settings.opt_listing; break;
             case 's': ++settings.opt_spool; break;

@@ -13,6 +13,7 @@ struct run_settings {
     int opt_concat = 0;
     int opt_verbose = 0;
     int opt_spool = 0;
+    int opt_modern = 0; // today's C: -m
     int page_width = 132;
     int sym_len = 8;
     int refs_per_line = 0;

@@ -25,6 +25,7 @@ parsed parse(std::vector<const char*> words)
 TEST(Options, LettersAndWords)
 {
     parsed p = parse({"-NIC", "foo"});
+    EXPECT_EQ(p.s.opt_modern, 0);
     EXPECT_EQ(p.s.page_width, 80);
     EXPECT_EQ(p.s.sym_len, 31);
     EXPECT_EQ(p.s.opt_concat, 1);
@@ -42,6 +43,10 @@ TEST(Options, LettersAndWords)
     EXPECT_EQ(p.s.opt_verbose, 2);
     EXPECT_EQ(p.s.opt_spool, 1);
     EXPECT_EQ(p.left, std::vector<std::string>{""});
+
+    p = parse({"-cM", "a", "-m"});
+    EXPECT_EQ(p.s.opt_modern, 2);
+    EXPECT_EQ(p.s.opt_concat, 1);
 }
 
 TEST(Options, RefsPerLineTable)
