@@ -9,6 +9,7 @@
 // shuffled).
 #include "input/input.h"
 #include "run/run.h"
+#include "run/settings.h"
 #include "scan/scan.h"
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
@@ -117,6 +118,7 @@ std::size_t total_bytes(const std::vector<std::string>& lines)
 void BM_scan(benchmark::State& state)
 {
     settings.sym_len = int(state.range(0));
+    derive_widths(settings);
     const auto& lines = source_lines();
     std::size_t found = 0;
     for (auto _ : state) {
@@ -179,6 +181,7 @@ std::vector<entry> make_tokens(int sym_len, order o)
 void BM_enter_and_order(benchmark::State& state)
 {
     settings.sym_len = int(state.range(0));
+    derive_widths(settings);
     auto tokens = make_tokens(settings.sym_len, order(state.range(1)));
     std::memcpy(file_tag, "bench   ", 9);
     std::vector<const sym_node*> order;

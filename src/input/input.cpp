@@ -2,6 +2,7 @@
 
 #include "report/report.h"
 #include "run/run.h"
+#include "run/settings.h"
 
 #include <cstring>
 

@@ -77,6 +77,8 @@ bool text_close(text_out& out); // false when any write failed
 // ---- console -----------------------------------------------------------
 void console_out(std::string_view s);
 void console_err(std::string_view s);
+// Ends the process; streams still open for writing are flushed and closed
+// first.
 [[noreturn]] void platform_exit(int status);
 
 // ---- print spooler -----------------------------------------------------

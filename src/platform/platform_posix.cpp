@@ -298,13 +298,23 @@ void put(text_out& out, const char* p, std::size_t n)
 
 } // namespace
 
+namespace {
+
+// The streams open for writing: an exit flushes and closes them, so that no
+// way of ending a run loses what was written.
+std::vector<text_out*> open_outputs;
+
+} // namespace
+
 bool text_create(text_out& out, const std::string& path)
 {
+    text_close(out);
     out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out.fd < 0) return false;
     out.buf.resize(WRITE_BUF);
     out.len = 0;
     out.failed = false;
+    open_outputs.push_back(&out);
     return true;
 }
 
@@ -349,6 +359,7 @@ bool text_write_raw(text_out& out, std::string_view bytes)
 bool text_close(text_out& out)
 {
     if (out.fd < 0) return !out.failed;
+    std::erase(open_outputs, &out);
     flush(out);
     if (::close(out.fd) != 0) out.failed = true;
     out.fd = -1;
@@ -367,6 +378,9 @@ void console_err(std::string_view s)
 
 void platform_exit(int status)
 {
+    // Taken one at a time: an exit on the way (a failure while flushing)
+    // finds only those not yet closed.
+    while (!open_outputs.empty()) text_close(*open_outputs.back());
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);

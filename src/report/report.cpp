@@ -2,6 +2,7 @@
 
 #include "input/input.h"
 #include "run/run.h"
+#include "run/settings.h"
 
 #include <cstdio>
 

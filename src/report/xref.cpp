@@ -1,7 +1,9 @@
 // Cross-reference lines: one entry per symbol, in key order.
 #include "input/input.h"
 #include "report/report.h"
+#include "run/parallel.h"
 #include "run/run.h"
+#include "run/settings.h"
 #include "symtab/symtab.h"
 
 #include <algorithm>
@@ -29,7 +31,7 @@ void start_line(const char* name, const char* tag, std::size_t width)
 
 void print_symbol(const sym_node& node)
 {
-    std::size_t width = std::size_t(settings.sym_len) + 2;
+    std::size_t width = std::size_t(settings.token_width);
     const char* name = node.ident->key + width;
     if (std::memcmp(name, last_name, width) != 0) {
         std::memcpy(last_name, name, width);
@@ -111,7 +113,7 @@ std::vector<print_part> cut_parts(const std::vector<const sym_node*>& order)
         }
     });
     std::vector<print_part> parts;
-    std::size_t width = std::size_t(settings.sym_len) + 2 + (settings.opt_concat ? 10 : 1) + 2;
+    std::size_t width = std::size_t(settings.token_width) + (settings.opt_concat ? 10 : 1) + 2;
     int pg = page_no, pl = page_lines;
     std::size_t bytes = PART_BYTES;
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -134,7 +136,7 @@ void print_part_of(const std::vector<const sym_node*>& order, print_part& part,
     page_lines = part.page_lines;
     last_name[0] = '\0';
     if (part.begin > 0) {
-        std::size_t width = std::size_t(settings.sym_len) + 2;
+        std::size_t width = std::size_t(settings.token_width);
         std::memcpy(last_name, order[part.begin - 1]->ident->key + width, width);
         last_name[width] = '\0';
     }
@@ -177,7 +179,7 @@ void print_tree(sym_tree& tree)
     page_lines = last.page_lines;
     for (std::size_t i = last.begin; i < last.end; ++i)
         count_lines(page_no, page_lines, lines_of(*order[i]));
-    std::size_t width = std::size_t(settings.sym_len) + 2;
+    std::size_t width = std::size_t(settings.token_width);
     std::memcpy(last_name, order.back()->ident->key + width, width);
     last_name[width] = '\0';
 }

@@ -2,7 +2,9 @@
 // part of the report written, in the order of the matches.
 #include "input/input.h"
 #include "report/report.h"
+#include "run/parallel.h"
 #include "run/run.h"
+#include "run/settings.h"
 #include "scan/scan.h"
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
@@ -20,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-thread_local bool in_job = false;
 
 // One matched file and what reading it gave.  A file's part of the report
 // depends on nothing before it but whether a comment was left open at its
@@ -93,15 +93,9 @@ void process_file(file_job& job)
 
 void run_job(file_job& job)
 {
-    in_job = true;
-    try {
-        process_file(job);
-    } catch (const std::bad_alloc&) {
-        job.no_memory = true;
-    }
+    job.no_memory = !run_task([&] { process_file(job); });
     std::swap(job.memory, pool);
     report_sink = nullptr;
-    in_job = false;
 }
 
 struct job_queue {
@@ -298,45 +292,4 @@ bool run_file_pass(int count, const char** words)
         print_tree(fp.tree);
     }
     return !first;
-}
-
-unsigned worker_count()
-{
-    // Each thread takes address space for its stack and its own heap; under
-    // a limit on it, the threads are not to crowd out the symbols.
-    constexpr std::size_t THREAD_SPACE = 4 * (72u << 20);
-    unsigned n = std::min(cpu_count(), 16u);
-    if (std::size_t limit = address_space_limit())
-        n = unsigned(std::min<std::size_t>(n, limit / THREAD_SPACE));
-    return n < 2 ? 0 : n;
-}
-
-std::size_t run_parallel(std::size_t n, const std::function<void(std::size_t)>& task)
-{
-    std::vector<char> failed(n, 0);
-    auto run = [&](std::size_t i) {
-        bool was_in_job = std::exchange(in_job, true);
-        try {
-            task(i);
-        } catch (const std::bad_alloc&) {
-            failed[i] = 1;
-        }
-        in_job = was_in_job;
-    };
-    std::vector<std::thread> threads;
-    std::size_t started = 0;
-    try {
-        for (; started < n; ++started) threads.emplace_back(run, started);
-    } catch (const std::system_error&) {
-        // No more threads to be had: the rest run here, in turn.
-    }
-    for (std::size_t i = started; i < n; ++i) run(i);
-    for (std::thread& t : threads) t.join();
-    return std::size_t(std::find(failed.begin(), failed.end(), 1) - failed.begin());
-}
-
-void out_of_memory()
-{
-    if (in_job) throw std::bad_alloc();
-    fatal("Not enough memory space, sorry.\n");
 }

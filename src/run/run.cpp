@@ -3,56 +3,15 @@
 #include "input/input.h"
 #include "platform/platform.h"
 #include "report/report.h"
+#include "run/parallel.h"
+#include "run/settings.h"
 #include "spool/spool.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
-run_settings settings;
 thread_local std::string line_buf;
 thread_local int line_no = 0;
-
-std::string& concat_str(std::string& buf, std::initializer_list<std::string_view> parts)
-{
-    buf.clear();
-    for (std::string_view s : parts) buf.append(s);
-    return buf;
-}
-
-void fatal(const char* format, ...)
-{
-    static bool failing = false;
-    // The message is formatted without the general allocator where it fits,
-    // as memory may be what ran out; a longer one is not cut short.
-    char small[1024];
-    va_list ap, again;
-    va_start(ap, format);
-    va_copy(again, ap);
-    int n = std::vsnprintf(small, sizeof small, format, ap);
-    va_end(ap);
-    char* msg = small;
-    if (n >= int(sizeof small)) {
-        if (char* big = static_cast<char*>(std::malloc(std::size_t(n) + 1))) {
-            std::vsnprintf(big, std::size_t(n) + 1, format, again);
-            msg = big;
-        }
-    }
-    va_end(again);
-    console_err("\nABORT:- ");
-    console_err(msg);
-    console_err("\n");
-    if (msg != small) std::free(msg);
-    // Keep what was written so far; a second failure while closing must
-    // not come back here.
-    if (!failing) {
-        failing = true;
-        close_files();
-    }
-    platform_exit(255);
-}
 
 void usage()
 {
@@ -100,8 +59,7 @@ void option_pass(int count, const char** words)
         }
         words[j] = nullptr;
     }
-    settings.refs_per_line =
-        (settings.page_width - settings.sym_len - 3 - (settings.opt_concat ? 9 : 0)) / 5;
+    derive_widths(settings);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "report/report.h"
 #include "run/run.h"
+#include "run/settings.h"
 
 #include <cstring>
 #include <vector>
@@ -84,7 +85,7 @@ inline std::uint8_t cls(const char* p) { return char_class[static_cast<unsigned 
 const char* mark_function(const char* p, std::size_t stored)
 {
     while (*p == ' ') ++p;
-    std::size_t width = std::size_t(settings.sym_len) + 2;
+    std::size_t width = std::size_t(settings.token_width);
     if (*p == '(') {
         token[stored++] = '(';
         token[stored++] = ')';

@@ -1,7 +1,7 @@
 #include "spool/spool.h"
 
 #include "input/input.h"
-#include "run/run.h"
+#include "run/settings.h"
 
 dos_fcb print_fcb;
 

@@ -1,6 +1,7 @@
 #include "symtab/pool.h"
 
-#include "run/run.h"
+#include "run/parallel.h"
+#include "run/settings.h"
 
 #include <cstdlib>
 

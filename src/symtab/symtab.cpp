@@ -1,7 +1,9 @@
 #include "symtab/symtab.h"
 
 #include "input/input.h"
+#include "run/parallel.h"
 #include "run/run.h"
+#include "run/settings.h"
 #include "scan/scan.h"
 #include "symtab/pool.h"
 
@@ -16,7 +18,7 @@ namespace {
 constexpr std::uint32_t FIRST_RUN = 2;
 constexpr std::uint32_t LAST_RUN = (POOL_PIECE_MAX - sizeof(ref_entry)) / sizeof(int);
 
-std::size_t token_width() { return std::size_t(settings.sym_len) + 2; }
+std::size_t token_width() { return std::size_t(settings.token_width); }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t w)
 {

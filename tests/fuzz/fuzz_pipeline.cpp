@@ -24,6 +24,7 @@
 #include "scan_model.h"
 
 #include "run/run.h"
+#include "run/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

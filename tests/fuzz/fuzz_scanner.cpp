@@ -16,6 +16,7 @@
 #include "input/input.h"
 #include "report/report.h"
 #include "run/run.h"
+#include "run/settings.h"
 #include "scan/scan.h"
 
 #include <string>
@@ -79,6 +80,7 @@ int fuzz_scanner_one(const std::uint8_t* data, std::size_t size)
     settings = run_settings();
     settings.sym_len = (opts & 1) ? 31 : 8;
     settings.opt_listing = (opts & 4) ? 1 : 0;
+    derive_widths(settings);
     in_comment = (opts & 2) ? 1 : 0;
     page_no = 0;
     page_lines = 0;

@@ -1,4 +1,5 @@
 #include "run/run.h"
+#include "run/settings.h"
 #include "scan/scan.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ std::vector<std::string> scan(const std::string& line, int sym_len)
 {
     settings = run_settings();
     settings.sym_len = sym_len;
+    derive_widths(settings);
     line_buf = line;
     scan_pos = 0;
     std::vector<std::string> out;

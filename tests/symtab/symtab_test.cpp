@@ -1,5 +1,6 @@
 #include "input/input.h"
 #include "run/run.h"
+#include "run/settings.h"
 #include "scan/scan.h"
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
@@ -69,6 +70,7 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
     settings = run_settings();
     settings.sym_len = sym_len;
     settings.opt_concat = 1;
+    derive_widths(settings);
     pool_reset();
     sym_tree tree;
     for (const entry_in& e : words) {
