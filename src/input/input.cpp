@@ -1,60 +1,75 @@
 #include "input/input.h"
 
-#include "report/report.h"
 #include "run/run.h"
 #include "run/settings.h"
 
 #include <cstring>
 
-std::string in_pattern;
-std::string first_base;
-std::string out_path;
 thread_local char file_tag[9] = "        ";
-text_out out_stream;
-int skipped_files = 0;
-std::string found_name;
-std::string in_path;
 
 namespace {
 
-find_record find_rec;
-bool find_again; // the next advance is a find-first
+struct file_search {
+    std::string pattern;    // the input word followed by ".c"
+    std::string first_base; // first match of the latest word, before its first "."
+    find_record find;
+    bool again = false; // the next advance is a find-first
+    int skipped = 0;    // later matches that could not be opened or read
+};
+
+file_search search;
 
 std::string_view before_dot(std::string_view name) { return name.substr(0, name.find('.')); }
 
-void set_file_tag(std::string_view name)
+void set_tag(char* tag, std::string_view name)
 {
     std::string_view base = before_dot(name).substr(0, 8);
-    std::memset(file_tag, ' ', 8);
-    std::memcpy(file_tag, base.data(), base.size());
-    file_tag[8] = '\0';
+    std::memset(tag, ' ', 8);
+    std::memcpy(tag, base.data(), base.size());
+    tag[8] = '\0';
+}
+
+// Passing over a file in silence would make a report look complete.
+void skip_file(const char* why, const std::string& path)
+{
+    console_err(std::string(why) + path + "\n");
+    ++search.skipped;
 }
 
 } // namespace
 
+void input_reset() { search = file_search(); }
+
 bool open_first(const char* word)
 {
-    concat_str(in_pattern, {word, ".c"});
+    concat_str(search.pattern, {word, ".c"});
     text_in proof;
-    bool ok = find_first(find_rec, in_pattern) &&
-              text_open_read(proof, find_rec.dir + find_rec.found_name);
+    bool ok = find_first(search.find, search.pattern) &&
+              text_open_read(proof, search.find.dir + search.find.found_name);
     text_close(proof);
     if (!ok) return false;
-    first_base = std::string(before_dot(find_rec.found_name));
-    find_again = true;
+    search.first_base = std::string(before_dot(search.find.found_name));
+    search.again = true;
     return true;
 }
 
-bool next_file()
+bool next_file(file_match& m)
 {
-    bool found = find_again ? find_first(find_rec, in_pattern) : find_next(find_rec);
-    find_again = false;
+    bool found = search.again ? find_first(search.find, search.pattern) : find_next(search.find);
+    search.again = false;
     if (!found) return false;
-    found_name = find_rec.found_name;
-    in_path = find_rec.dir + found_name;
-    set_file_tag(found_name);
-    set_listing_heading(found_name);
+    m.name = search.find.found_name;
+    m.path = search.find.dir + m.name;
+    set_tag(m.tag, m.name);
     return true;
+}
+
+void no_match() { fatal("Cannot open %s\n", search.pattern.c_str()); }
+
+std::string report_name(const char* out_name)
+{
+    std::string name;
+    return concat_str(name, {out_name ? out_name : search.first_base.c_str(), ".ref"});
 }
 
 void file_opened(const char* tag)
@@ -62,19 +77,11 @@ void file_opened(const char* tag)
     if (settings.opt_verbose) console_out(std::string("Processing ") + tag + " ...\n");
 }
 
-void file_not_opened(const std::string& path)
-{
-    // Passing over a file in silence would make a report look complete.
-    console_err("Cannot open " + path + "\n");
-    ++skipped_files;
-}
+void file_not_opened(const std::string& path) { skip_file("Cannot open ", path); }
 
-void open_output(const char* name)
-{
-    concat_str(out_path, {name ? name : first_base.c_str(), ".ref"});
-    if (!text_create(out_stream, out_path))
-        fatal("Cannot open output reference file %s\n", out_path.c_str());
-}
+void file_not_read(const std::string& path) { skip_file("Cannot read ", path); }
+
+int skipped_files() { return search.skipped; }
 
 bool read_line(text_in& in)
 {
@@ -90,5 +97,3 @@ bool read_line(text_in& in)
     if (line.back() == '\n') line_buf.push_back('\n');
     return true;
 }
-
-bool close_files() { return text_close(out_stream); }

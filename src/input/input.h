@@ -1,32 +1,45 @@
-// Input files: patterns, the directory search, the open input file, and
-// the report file.
+// Input files: the words' patterns, the directory search and the matches it
+// yields in order, the lines of an open file, and the files passed over.
+// The search and the count of files passed over are private to input.cpp;
+// the file pass drives them, and the driver reads the count at the end.
 #pragma once
 
 #include "platform/platform.h"
 
 #include <string>
 
-extern std::string in_pattern;        // the input word followed by ".c"
-extern std::string first_base;        // first match of the latest word, before its first "."
-extern std::string out_path;          // the report's name
-extern thread_local char file_tag[9]; // current file's base name, blank-filled to 8
-extern text_out out_stream;
-extern int skipped_files;      // later matches that could not be opened or read
-extern std::string found_name; // the current match, no directory part
-extern std::string in_path;    // how it was opened: directory part + found_name
+// One matched file, as the search yields it.
+struct file_match {
+    std::string path; // how it is opened: directory part + name
+    std::string name; // no directory part
+    char tag[9];      // base name before its first ".", blank-filled to 8
+};
+
+// The file being scanned on this thread: its tag.
+extern thread_local char file_tag[9];
+
+// Starts a run afresh: no word searched, no file passed over.
+void input_reset();
 
 // False when nothing matches the word or its first match cannot be read.
 bool open_first(const char* word);
-// The next match of the word: found_name, in_path, file_tag and the listing
-// heading are set; the file is opened by whoever reads it, who then tells
-// the outcome, in the order of the matches.
-bool next_file();
+// The next match of the word.  The file is opened by whoever reads it,
+// who then tells the outcome, in the order of the matches.
+bool next_file(file_match& m);
+// The word given to open_first matched nothing that could be read.
+[[noreturn]] void no_match();
+
+// The report's name: `out_name`, or the base of the first match of the
+// latest word, with ".ref" appended.
+std::string report_name(const char* out_name);
+
 void file_opened(const char* tag);
+// A file could not be opened, or not read to its end: said on the error
+// stream, and counted.
 void file_not_opened(const std::string& path);
-void open_output(const char* name);
+void file_not_read(const std::string& path);
+// Files passed over since input_reset().
+int skipped_files();
 
 // Reads the next line of `in` into line_buf.
 bool read_line(text_in& in);
-
-// Closes the report; false when it lost bytes.
-bool close_files();

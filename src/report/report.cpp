@@ -1,6 +1,5 @@
 #include "report/report.h"
 
-#include "input/input.h"
 #include "run/run.h"
 #include "run/settings.h"
 
@@ -13,6 +12,19 @@ thread_local int page_no = 0;
 thread_local int page_lines = 0;
 
 namespace {
+
+// The report file; only the main thread writes to it.
+struct report_file {
+    text_out out;
+    std::string path;
+};
+
+report_file report;
+
+[[noreturn]] void write_failed()
+{
+    fatal("Cannot write output reference file %s\n", report.path.c_str());
+}
 
 const char* const day_names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
@@ -42,15 +54,29 @@ void set_listing_heading(std::string_view name)
                {"\fVOK Source Listing of: ", name, "\t", run_date, " ", run_time, "\tPage "});
 }
 
-void set_xref_heading()
+void set_xref_heading(const char* tag)
 {
     std::string middle;
     if (settings.opt_concat)
         middle = "listing: ";
     else
-        concat_str(middle, {"list of: ", file_tag, " "});
+        concat_str(middle, {"list of: ", tag, " "});
     concat_str(heading, {"\fCross Reference ", middle, "\t", run_date, " ", run_time, "\tPage "});
 }
+
+void report_open(const std::string& path)
+{
+    report.path = path;
+    if (!text_create(report.out, report.path))
+        fatal("Cannot open output reference file %s\n", report.path.c_str());
+}
+
+void report_close()
+{
+    if (!text_close(report.out)) write_failed();
+}
+
+const std::string& report_path() { return report.path; }
 
 thread_local std::string* report_sink = nullptr;
 
@@ -60,14 +86,12 @@ void report_write(std::string_view s)
         text_encode(*report_sink, s);
         return;
     }
-    if (!text_write(out_stream, s))
-        fatal("Cannot write output reference file %s\n", out_path.c_str());
+    if (!text_write(report.out, s)) write_failed();
 }
 
 void report_write_sunk(std::string_view bytes)
 {
-    if (!text_write_raw(out_stream, bytes))
-        fatal("Cannot write output reference file %s\n", out_path.c_str());
+    if (!text_write_raw(report.out, bytes)) write_failed();
 }
 
 char* format_num(char* out, int value, int width)

@@ -21,10 +21,18 @@ extern thread_local char last_name[34]; // token field of the entry printed last
 void date_str(const sys_clock& clk);
 void time_str(const sys_clock& clk);
 void set_listing_heading(std::string_view name);
-void set_xref_heading();
+// The heading of a cross reference: of the file tagged `tag`, or, in
+// combined mode, of all files.
+void set_xref_heading(const char* tag);
 void new_page();
 void list_line();
 void put_line();
+
+// Creates the report file `path`; a failure is fatal.
+void report_open(const std::string& path);
+// Closes the report file, if open; fatal when it lost bytes.
+void report_close();
+const std::string& report_path();
 
 // Every byte of the report goes through here: to the report file, or, when
 // a sink is set, to the sink, to be written later in its place.  A write

@@ -171,7 +171,7 @@ void print_tree(sym_tree& tree)
             report_write_sunk(parts[round + i].text);
             std::string().swap(parts[round + i].text);
         }
-        if (done < n) fatal("Not enough memory space, sorry.\n");
+        if (done < n) out_of_memory();
     }
     // Leave the counters and last_name as printing in one go would.
     const print_part& last = parts.back();

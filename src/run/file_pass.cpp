@@ -30,9 +30,7 @@ namespace {
 // open comment is read again.
 struct file_job {
     text_in stream;
-    std::string path;
-    std::string name;
-    char tag[9];
+    file_match match;
     int start_comment = 0;
     std::string text; // its listing and, in separate mode, its cross reference
     sym_tree tree;    // combined mode: its symbols,
@@ -67,12 +65,12 @@ void read_file(file_job& job)
 
 void process_file(file_job& job)
 {
-    job.opened = text_open_read(job.stream, job.path);
+    job.opened = text_open_read(job.stream, job.match.path);
     if (!job.opened) return;
     report_sink = &job.text;
     in_comment = job.start_comment;
-    std::memcpy(file_tag, job.tag, sizeof file_tag);
-    set_listing_heading(job.name);
+    std::memcpy(file_tag, job.match.tag, sizeof file_tag);
+    set_listing_heading(job.match.name);
     page_no = 0;
     line_no = 0;
     last_name[0] = '\0';
@@ -80,8 +78,8 @@ void process_file(file_job& job)
     if (settings.opt_listing) new_page();
     read_file(job);
     if (settings.opt_concat) tree_share_idents(job.tree);
-    set_xref_heading();
     if (!settings.opt_concat) {
+        set_xref_heading(job.match.tag);
         new_page();
         print_tree(job.tree);
         tree_clear(job.tree);
@@ -179,9 +177,9 @@ void complete(file_pass& fp, file_job& job)
 bool announce(const file_job& job)
 {
     if (!job.opened)
-        file_not_opened(job.path);
+        file_not_opened(job.match.path);
     else
-        file_opened(job.tag);
+        file_opened(job.match.tag);
     return job.opened;
 }
 
@@ -189,11 +187,8 @@ bool announce(const file_job& job)
 void consume(file_pass& fp, file_job& job)
 {
     report_write_sunk(job.text);
-    if (job.read_failed) {
-        console_err("Cannot read " + job.path + "\n");
-        ++skipped_files;
-    }
-    if (job.no_memory) fatal("Not enough memory space, sorry.\n");
+    if (job.read_failed) file_not_read(job.match.path);
+    if (job.no_memory) out_of_memory();
     fp.open_comment = job.end_comment;
     page_no = job.end_page;
     if (settings.opt_concat) {
@@ -215,15 +210,6 @@ void finish_all(file_pass& fp)
     while (!fp.in_flight.empty()) finish_oldest(fp);
 }
 
-std::unique_ptr<file_job> new_job()
-{
-    auto job = std::make_unique<file_job>();
-    job->path = in_path;
-    job->name = found_name;
-    std::memcpy(job->tag, file_tag, sizeof job->tag);
-    return job;
-}
-
 void submit(file_pass& fp, std::unique_ptr<file_job> job)
 {
     if (!fp.queue.workers.empty()) {
@@ -242,12 +228,11 @@ void submit(file_pass& fp, std::unique_ptr<file_job> job)
 
 // The first file that opens is read before the report is created, as its
 // "Processing" line comes before any trouble creating it.
-bool first_file(file_pass& fp)
+bool first_file(file_pass& fp, std::unique_ptr<file_job> job)
 {
-    std::unique_ptr<file_job> job = new_job();
     complete(fp, *job);
     if (!announce(*job)) return false;
-    open_output(settings.out_name);
+    report_open(report_name(settings.out_name));
     consume(fp, *job);
     return true;
 }
@@ -266,6 +251,7 @@ bool run_file_pass(int count, const char** words)
     tree_clear(fp.tree);
     pool_release(fp.kept);
     idents_reset(shared_idents);
+    input_reset();
     bool first = true;
     pool_reset();
     start_workers(fp);
@@ -273,12 +259,15 @@ bool run_file_pass(int count, const char** words)
         if (!words[j]) continue;
         if (!open_first(words[j])) {
             finish_all(fp); // what was read before stays in the report
-            fatal("Cannot open %s\n", in_pattern.c_str());
+            no_match();
         }
-        while (next_file()) {
+        file_match m;
+        while (next_file(m)) {
+            auto job = std::make_unique<file_job>();
+            job->match = m;
             if (!first)
-                submit(fp, new_job());
-            else if (first_file(fp))
+                submit(fp, std::move(job));
+            else if (first_file(fp, std::move(job)))
                 first = false;
         }
     }
@@ -287,7 +276,7 @@ bool run_file_pass(int count, const char** words)
     if (settings.opt_concat && !first) {
         tree_take_idents(fp.tree, shared_idents);
         tree_seal(fp.tree);
-        set_xref_heading();
+        set_xref_heading(nullptr);
         new_page();
         print_tree(fp.tree);
     }

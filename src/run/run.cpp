@@ -86,7 +86,7 @@ int vok_main(int argc, char** argv)
     if (!any_word) usage();
 
     bool reported = run_file_pass(count, words.data());
-    if (reported && settings.opt_spool) spool_output();
-    if (!close_files()) fatal("Cannot write output reference file %s\n", out_path.c_str());
-    platform_exit(skipped_files ? 1 : 0);
+    report_close();
+    if (reported && settings.opt_spool) spool_output(report_path());
+    platform_exit(skipped_files() ? 1 : 0);
 }

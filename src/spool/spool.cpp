@@ -1,8 +1,5 @@
 #include "spool/spool.h"
 
-#include "input/input.h"
-#include "run/settings.h"
-
 dos_fcb print_fcb;
 
 namespace {
@@ -71,11 +68,10 @@ int spool_submit(std::string_view name)
     return regs.ax & 0xff;
 }
 
-void spool_output()
+void spool_output(const std::string& path)
 {
-    if (!close_files()) fatal("Cannot write output reference file %s\n", out_path.c_str());
-    if (spool_submit(out_path) != 0)
-        console_out("ERR - Can't spool print " + out_path + "\n");
+    if (spool_submit(path) != 0)
+        console_out("ERR - Can't spool print " + path + "\n");
     else
-        console_out(out_path + " queued for printing...\n");
+        console_out(path + " queued for printing...\n");
 }

@@ -4,11 +4,13 @@
 #include "platform/platform.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 extern dos_fcb print_fcb;
 
-void spool_output();
+// Hands the finished report `path` to the print queue, and says how it went.
+void spool_output(const std::string& path);
 int spool_submit(std::string_view name);
 // Fills print_fcb for `name`; null when the name holds no file name.
 dos_fcb* make_fcb(std::string_view name);

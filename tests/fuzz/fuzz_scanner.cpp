@@ -85,8 +85,8 @@ int fuzz_scanner_one(const std::uint8_t* data, std::size_t size)
     page_no = 0;
     page_lines = 0;
     heading = "\fpage ";
-    if (settings.opt_listing && out_stream.fd < 0 && !text_create(out_stream, "/dev/null"))
-        fuzz::fail("cannot open /dev/null for the report");
+    std::string pages; // what the form feeds start
+    report_sink = &pages;
 
     fuzz::scan_model model;
     model.sym_len = std::size_t(settings.sym_len);
@@ -105,6 +105,7 @@ int fuzz_scanner_one(const std::uint8_t* data, std::size_t size)
         scan_line(model);
         p = stop;
     }
+    report_sink = nullptr;
     return 0;
 }
 
