@@ -7,8 +7,6 @@
 // identifiers follow a Zipf-like distribution, and, for the table, tokens in
 // three orders (Zipf-distributed, distinct names ascending, the same names
 // shuffled).
-#include "input/input.h"
-#include "run/run.h"
 #include "run/settings.h"
 #include "scan/scan.h"
 #include "symtab/pool.h"
@@ -122,11 +120,12 @@ void BM_scan(benchmark::State& state)
     const auto& lines = source_lines();
     std::size_t found = 0;
     for (auto _ : state) {
-        in_comment = 0;
+        scan_state s;
+        std::string line;
         for (const auto& l : lines) {
-            line_buf = l;
-            scan_pos = 0;
-            while (next_ident()) ++found;
+            line = l;
+            scan_line(s, line);
+            while (next_ident(s)) ++found;
         }
         benchmark::DoNotOptimize(found);
     }
@@ -183,16 +182,13 @@ void BM_enter_and_order(benchmark::State& state)
     settings.sym_len = int(state.range(0));
     derive_widths(settings);
     auto tokens = make_tokens(settings.sym_len, order(state.range(1)));
-    std::memcpy(file_tag, "bench   ", 9);
     std::vector<const sym_node*> order;
     for (auto _ : state) {
         pool_reset();
         {
             sym_tree tree;
             for (const entry& e : tokens) {
-                std::memcpy(token, e.tok.data(), sizeof token);
-                line_no = e.line;
-                enter_token(tree);
+                enter_token(tree, e.tok.data(), "bench   ", e.line);
             }
             order.clear();
             tree_in_order(tree, order);

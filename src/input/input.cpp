@@ -1,11 +1,8 @@
 #include "input/input.h"
 
-#include "run/run.h"
 #include "run/settings.h"
 
 #include <cstring>
-
-thread_local char file_tag[9] = "        ";
 
 namespace {
 
@@ -83,17 +80,17 @@ void file_not_read(const std::string& path) { skip_file("Cannot read ", path); }
 
 int skipped_files() { return search.skipped; }
 
-bool read_line(text_in& in)
+bool read_line(text_in& in, std::string& line)
 {
-    std::string_view line;
-    if (!text_read_line(in, line)) return false;
+    std::string_view text;
+    if (!text_read_line(in, text)) return false;
     // A NUL ends the line's text; the line keeps its line end.
-    const void* nul = std::memchr(line.data(), '\0', line.size());
+    const void* nul = std::memchr(text.data(), '\0', text.size());
     if (!nul) {
-        line_buf.assign(line);
+        line.assign(text);
         return true;
     }
-    line_buf.assign(line.data(), std::size_t(static_cast<const char*>(nul) - line.data()));
-    if (line.back() == '\n') line_buf.push_back('\n');
+    line.assign(text.data(), std::size_t(static_cast<const char*>(nul) - text.data()));
+    if (text.back() == '\n') line.push_back('\n');
     return true;
 }

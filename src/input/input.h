@@ -15,9 +15,6 @@ struct file_match {
     char tag[9];      // base name before its first ".", blank-filled to 8
 };
 
-// The file being scanned on this thread: its tag.
-extern thread_local char file_tag[9];
-
 // Starts a run afresh: no word searched, no file passed over.
 void input_reset();
 
@@ -41,5 +38,5 @@ void file_not_read(const std::string& path);
 // Files passed over since input_reset().
 int skipped_files();
 
-// Reads the next line of `in` into line_buf.
-bool read_line(text_in& in);
+// Reads the next line of `in` into `line`, with its LF if it had one.
+bool read_line(text_in& in, std::string& line);

@@ -1,6 +1,5 @@
 #include "report/report.h"
 
-#include "run/run.h"
 #include "run/settings.h"
 
 #include <cstdio>
@@ -118,7 +117,7 @@ void new_page()
     report_write("\n\n");
 }
 
-void list_line()
+void list_line(int line_no, std::string_view line)
 {
     if (++page_lines > PAGE_BODY_LINES) new_page();
     char num[24];
@@ -126,12 +125,12 @@ void list_line()
     *e++ = ':';
     *e++ = '\t';
     report_write(std::string_view(num, std::size_t(e - num)));
-    report_write(line_buf);
+    report_write(line);
 }
 
-void put_line()
+void put_line(std::string& line)
 {
     if (++page_lines > PAGE_BODY_LINES) new_page();
-    line_buf.push_back('\n');
-    report_write(line_buf);
+    line.push_back('\n');
+    report_write(line);
 }

@@ -25,8 +25,10 @@ void set_listing_heading(std::string_view name);
 // combined mode, of all files.
 void set_xref_heading(const char* tag);
 void new_page();
-void list_line();
-void put_line();
+// Lists source line `line_no`: its number, a tab and its text.
+void list_line(int line_no, std::string_view line);
+// Puts `line`, a cross-reference line, in the report with a line end.
+void put_line(std::string& line);
 
 // Creates the report file `path`; a failure is fatal.
 void report_open(const std::string& path);

@@ -1,8 +1,6 @@
 // Cross-reference lines: one entry per symbol, in key order.
-#include "input/input.h"
 #include "report/report.h"
 #include "run/parallel.h"
-#include "run/run.h"
 #include "run/settings.h"
 #include "symtab/symtab.h"
 
@@ -17,6 +15,9 @@ thread_local char last_name[34];
 namespace {
 
 const char blanks[34] = "                                 ";
+
+// The cross-reference line being built.
+thread_local std::string line_buf;
 
 // The name columns, ":" and, when combined, the file tag and a blank.
 void start_line(const char* name, const char* tag, std::size_t width)
@@ -45,7 +46,7 @@ void print_symbol(const sym_node& node)
     for (const ref_entry* r = node.first_ref; r; r = r->next) {
         for (std::uint32_t i = 0; i < r->count; ++i) {
             if (k >= settings.refs_per_line) {
-                put_line();
+                put_line(line_buf);
                 k = 0;
                 start_line(blanks, node.file_tag, width);
             }
@@ -53,7 +54,7 @@ void print_symbol(const sym_node& node)
             line_buf.append(num, std::size_t(format_num(num, r->lines()[i], 5) - num));
         }
     }
-    put_line();
+    put_line(line_buf);
 }
 
 // Prints nodes [begin, end) of the walk.  The walk jumps about the table's

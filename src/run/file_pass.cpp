@@ -47,16 +47,21 @@ struct file_job {
 // Combined mode: every file's table finds its identifiers here.
 ident_shards shared_idents;
 
-void read_file(file_job& job)
+void read_file(file_job& job, scan_state& scan)
 {
-    // One read buffer per thread, not one per file.
+    // One read buffer and one line per thread, not one per file.
     thread_local std::vector<char> read_buf;
+    thread_local std::string line;
     std::swap(job.stream.buf, read_buf);
-    while (read_line(job.stream)) {
+    int line_no = 0;
+    while (read_line(job.stream, line)) {
         ++line_no;
-        scan_pos = 0;
-        while (next_ident()) enter_token(job.tree);
-        if (settings.opt_listing) list_line();
+        scan_line(scan, line);
+        while (next_ident(scan)) enter_token(job.tree, scan.token, job.match.tag, line_no);
+        if (settings.opt_listing) {
+            for (int i = 0; i < scan.form_feeds; ++i) new_page();
+            list_line(line_no, line);
+        }
     }
     job.read_failed = job.stream.failed;
     text_close(job.stream);
@@ -68,15 +73,14 @@ void process_file(file_job& job)
     job.opened = text_open_read(job.stream, job.match.path);
     if (!job.opened) return;
     report_sink = &job.text;
-    in_comment = job.start_comment;
-    std::memcpy(file_tag, job.match.tag, sizeof file_tag);
+    scan_state scan;
+    scan.in_comment = job.start_comment;
     set_listing_heading(job.match.name);
     page_no = 0;
-    line_no = 0;
     last_name[0] = '\0';
     job.tree.shared = settings.opt_concat ? &shared_idents : nullptr;
     if (settings.opt_listing) new_page();
-    read_file(job);
+    read_file(job, scan);
     if (settings.opt_concat) tree_share_idents(job.tree);
     if (!settings.opt_concat) {
         set_xref_heading(job.match.tag);
@@ -85,7 +89,7 @@ void process_file(file_job& job)
         tree_clear(job.tree);
         pool_reset();
     }
-    job.end_comment = in_comment;
+    job.end_comment = scan.in_comment;
     job.end_page = page_no;
 }
 

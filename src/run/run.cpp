@@ -10,9 +10,6 @@
 #include <new>
 #include <vector>
 
-thread_local std::string line_buf;
-thread_local int line_no = 0;
-
 void usage()
 {
     static const char* const rows[] = {

@@ -3,8 +3,6 @@
 // file pass owns the reading threads and the jobs they share.
 #pragma once
 
-#include <string>
-
 [[noreturn]] void usage();
 
 // Reads the option words (clearing them in `words`) into `settings`.
@@ -16,10 +14,3 @@ void option_pass(int count, const char** words);
 bool run_file_pass(int count, const char** words);
 
 int vok_main(int argc, char** argv);
-
-// The current input line (with its LF, if it had one), later the
-// cross-reference line being built.
-extern thread_local std::string line_buf;
-
-// Line number within the current file.
-extern thread_local int line_no;

@@ -1,7 +1,5 @@
 #include "scan/scan.h"
 
-#include "report/report.h"
-#include "run/run.h"
 #include "run/settings.h"
 
 #include <cstring>
@@ -81,8 +79,9 @@ const auto plain = [] {
 
 inline std::uint8_t cls(const char* p) { return char_class[static_cast<unsigned char>(*p)]; }
 
-// Completes token after the identifier's characters; p is just past them.
-const char* mark_function(const char* p, std::size_t stored)
+// Completes the token after the identifier's characters; p is just past
+// them.
+const char* mark_function(char* token, const char* p, std::size_t stored)
 {
     while (*p == ' ') ++p;
     std::size_t width = std::size_t(settings.token_width);
@@ -118,10 +117,6 @@ const char* skip_quoted(const char* p)
 
 } // namespace
 
-thread_local char token[34];
-thread_local std::size_t scan_pos = 0;
-thread_local int in_comment = 0;
-
 int is_plain_ident(const char* text) { return !is_reserved(text, strnlen(text, 9)); }
 
 int directive_index(const char* text)
@@ -131,24 +126,32 @@ int directive_index(const char* text)
     return i;
 }
 
-int next_ident()
+void scan_line(scan_state& s, std::string& line)
 {
-    char* const line = line_buf.data();
-    const char* p = line + scan_pos;
-    const char* const end = line + line_buf.size();
+    s.line = &line;
+    s.scan_pos = 0;
+    s.form_feeds = 0;
+}
+
+int next_ident(scan_state& s)
+{
+    char* const line = s.line->data();
+    char* const token = s.token;
+    const char* p = line + s.scan_pos;
+    const char* const end = line + s.line->size();
     const std::size_t sym_len = std::size_t(settings.sym_len);
     for (;;) {
         if (*p == '\0') return 0;
         if (*p == '\f') {
             line[p - line] = ' ';
-            if (settings.opt_listing) new_page();
+            ++s.form_feeds;
         }
-        if (in_comment) {
+        if (s.in_comment) {
             // The "*" that opened the comment may also close it.
             const void* star = std::memchr(p, '*', std::size_t(end - p));
             if (!star) return 0;
             p = static_cast<const char*>(star) + 1;
-            if (*p == '/') in_comment = 0;
+            if (*p == '/') s.in_comment = 0;
             continue;
         }
         switch (cls(p)) {
@@ -160,16 +163,16 @@ int next_ident()
                 if (n < sym_len) token[n++] = *p;
                 ++p;
             } while (cls(p) == CC_IDENT || cls(p) == CC_DIGIT);
-            std::memset(token + n, 0, sizeof token - n);
+            std::memset(token + n, 0, sizeof s.token - n);
             if (ident && !is_reserved(token, n)) {
-                scan_pos = std::size_t(mark_function(p, n) - line);
+                s.scan_pos = std::size_t(mark_function(token, p, n) - line);
                 return 1;
             }
             if (!ident && directive_index(token) == DIR_INCLUDE) p = skip_include(p);
             break;
         }
         case CC_SLASH:
-            if (*++p == '*') in_comment = 1;
+            if (*++p == '*') s.in_comment = 1;
             break;
         case CC_QUOTE: p = skip_quoted(p); break;
         case CC_DIGIT:

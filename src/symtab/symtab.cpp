@@ -1,10 +1,7 @@
 #include "symtab/symtab.h"
 
-#include "input/input.h"
 #include "run/parallel.h"
-#include "run/run.h"
 #include "run/settings.h"
-#include "scan/scan.h"
 #include "symtab/pool.h"
 
 #include <algorithm>
@@ -111,14 +108,14 @@ hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
     return *tree.tag_nodes;
 }
 
-// A new identifier for the key of `key_of` (a key), or of token when null.
-sym_ident* carve_ident(sym_pool& p, std::uint32_t h, const char* key_of)
+// A new identifier for the key `key`, or, when it is null, for `token`.
+sym_ident* carve_ident(sym_pool& p, std::uint32_t h, const char* key, const char* token)
 {
     std::size_t w = token_width();
     auto* id = static_cast<sym_ident*>(pool_alloc_from(p, sizeof(sym_ident)));
     *id = {static_cast<char*>(pool_alloc_from(p, 2 * w)), h, 0};
-    if (key_of) {
-        std::memcpy(id->key, key_of, 2 * w);
+    if (key) {
+        std::memcpy(id->key, key, 2 * w);
     } else {
         make_sort_key(token, id->key);
         std::memcpy(id->key + w, token, w);
@@ -128,13 +125,13 @@ sym_ident* carve_ident(sym_pool& p, std::uint32_t h, const char* key_of)
 
 // While a file is read its identifiers are its own, close at hand; a
 // combined run's files then share theirs (share_idents).
-sym_ident* find_ident(sym_tree& tree, std::uint32_t h)
+sym_ident* find_ident(sym_tree& tree, std::uint32_t h, const char* token)
 {
     sym_pool& memory = tree.shared ? tree.scratch : pool;
     return find_or_make(
-        tree.idents, h, [](const sym_ident* e) { return same_token(e, token); },
+        tree.idents, h, [token](const sym_ident* e) { return same_token(e, token); },
         [&] {
-            sym_ident* id = carve_ident(memory, h, nullptr);
+            sym_ident* id = carve_ident(memory, h, nullptr, token);
             tree.ident_list.push_back(id);
             return id;
         });
@@ -166,33 +163,33 @@ sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
     return seen.ident = find_or_make(
                sh.index, local->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
                [&] {
-                   sym_ident* id = carve_ident(sh.memory, local->hash, local->key);
+                   sym_ident* id = carve_ident(sh.memory, local->hash, local->key, nullptr);
                    sh.list.push_back(id);
                    return id;
                });
 }
 
-sym_node* new_node(sym_tree& tree, std::uint32_t h)
+sym_node* new_node(sym_tree& tree, std::uint32_t h, const char* token, const char* tag)
 {
     auto* node = static_cast<sym_node*>(pool_alloc(sizeof(sym_node)));
-    *node = {find_ident(tree, h), nullptr, nullptr, {}, h, 0};
-    std::memcpy(node->file_tag, file_tag, 8);
+    *node = {find_ident(tree, h, token), nullptr, nullptr, {}, h, 0};
+    std::memcpy(node->file_tag, tag, 8);
     tree.node_list.push_back(node);
     return node;
 }
 
-void new_ref(sym_node* node)
+void new_ref(sym_node* node, int line)
 {
     ++node->refs;
     ref_entry* last = node->last_ref;
     if (last && last->count < last->cap) {
-        last->lines()[last->count++] = line_no;
+        last->lines()[last->count++] = line;
         return;
     }
     std::uint32_t cap = last ? std::min(2 * last->cap + 2, LAST_RUN) : FIRST_RUN;
     auto* r = static_cast<ref_entry*>(pool_alloc(sizeof(ref_entry) + cap * sizeof(int)));
     *r = {nullptr, 1, cap};
-    r->lines()[0] = line_no;
+    r->lines()[0] = line;
     if (last)
         last->next = r;
     else
@@ -272,13 +269,13 @@ void make_sort_key(const char* tok, char* out)
     std::memset(out + n, ' ', width - n);
 }
 
-void enter_token(sym_tree& tree)
+void enter_token(sym_tree& tree, const char* token, const char* tag, int line)
 {
     std::uint32_t h = hash_token(token, token_width());
     sym_node* node = find_or_make(
-        tag_index(tree, file_tag), h, [](const sym_node* e) { return same_token(e, token); },
-        [&] { return new_node(tree, h); });
-    new_ref(node);
+        tag_index(tree, tag), h, [token](const sym_node* e) { return same_token(e, token); },
+        [&] { return new_node(tree, h, token, tag); });
+    new_ref(node, line);
 }
 
 void tree_merge(sym_tree& into, sym_tree& from)

@@ -77,9 +77,9 @@ struct sym_tree {
     sym_pool scratch;               // and meanwhile carved here
 };
 
-// Records the identifier in token as occurring on line line_no of the file
-// whose tag is file_tag.
-void enter_token(sym_tree& tree);
+// Records the identifier `token` (sym_len + 2 characters) as occurring on
+// line `line` of the file whose 8-character tag is `tag`.
+void enter_token(sym_tree& tree, const char* token, const char* tag, int line);
 
 // Writes the sort key of `tok` (sym_len + 2 characters) to `out`.
 void make_sort_key(const char* tok, char* out);

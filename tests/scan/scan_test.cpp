@@ -1,4 +1,3 @@
-#include "run/run.h"
 #include "run/settings.h"
 #include "scan/scan.h"
 
@@ -11,16 +10,19 @@ namespace {
 
 // The tokens of one line, trailing blanks removed; each must be exactly
 // sym_len + 2 characters wide.
+scan_state s;
+std::string line_buf;
+
 std::vector<std::string> scan(const std::string& line, int sym_len)
 {
     settings = run_settings();
     settings.sym_len = sym_len;
     derive_widths(settings);
     line_buf = line;
-    scan_pos = 0;
+    scan_line(s, line_buf);
     std::vector<std::string> out;
-    while (next_ident()) {
-        std::string t = token;
+    while (next_ident(s)) {
+        std::string t = s.token;
         EXPECT_EQ(t.size(), std::size_t(sym_len) + 2) << "token '" << t << "'";
         out.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
     }
@@ -71,36 +73,38 @@ TEST(Scanner, LinesGiveTheirIdentifiers)
         {"'\\", 8, {}},
     };
     for (const scan_case& c : cases) {
-        in_comment = 0;
+        s.in_comment = 0;
         EXPECT_EQ(scan(c.line, c.sym_len), c.want) << "line: " << c.line;
     }
 }
 
 TEST(Scanner, CommentsRunAcrossLines)
 {
-    in_comment = 0;
+    s.in_comment = 0;
     EXPECT_EQ(scan("a /* start\n", 8), tokens{"a"});
-    EXPECT_EQ(in_comment, 1);
+    EXPECT_EQ(s.in_comment, 1);
     EXPECT_EQ(scan("inside ( comment\n", 8), tokens{});
     EXPECT_EQ(scan("end */ b\n", 8), tokens{"b"});
-    EXPECT_EQ(in_comment, 0);
+    EXPECT_EQ(s.in_comment, 0);
     // The "/" that closes a comment can open the next one.
     EXPECT_EQ(scan("/* a */*p = 0;\n", 8), tokens{});
-    EXPECT_EQ(in_comment, 1);
+    EXPECT_EQ(s.in_comment, 1);
     EXPECT_EQ(scan("q */ r\n", 8), tokens{"r"});
-    in_comment = 0;
+    s.in_comment = 0;
 }
 
 TEST(Scanner, FormFeedsVisitedByTheScanBecomeBlanks)
 {
-    in_comment = 0;
-    EXPECT_EQ(scan("\fx", 8), tokens{"x"});
-    EXPECT_EQ(line_buf, " x");
+    s.in_comment = 0;
+    EXPECT_EQ(scan("\fx\f\f", 8), tokens{"x"});
+    EXPECT_EQ(line_buf, " x  ");
+    EXPECT_EQ(s.form_feeds, 3);
     EXPECT_EQ(scan("\"\f\" y", 8), tokens{"y"});
     EXPECT_EQ(line_buf, "\"\f\" y");
+    EXPECT_EQ(s.form_feeds, 0);
     EXPECT_EQ(scan("/* \f */", 8), tokens{});
     EXPECT_EQ(line_buf, "/* \f */");
-    in_comment = 0;
+    s.in_comment = 0;
 }
 
 TEST(Scanner, ReservedWordTable)

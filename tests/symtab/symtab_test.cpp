@@ -1,7 +1,4 @@
-#include "input/input.h"
-#include "run/run.h"
 #include "run/settings.h"
-#include "scan/scan.h"
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 
@@ -74,14 +71,11 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
     pool_reset();
     sym_tree tree;
     for (const entry_in& e : words) {
-        line_no = e.line;
-        std::memset(token, 0, sizeof token);
         std::string t = e.word.substr(0, std::size_t(sym_len) + 2);
         t.resize(std::size_t(sym_len) + 2, ' ');
-        std::memcpy(token, t.data(), t.size());
-        std::memset(file_tag, ' ', 8);
-        std::memcpy(file_tag, e.tag.data(), e.tag.size());
-        enter_token(tree);
+        std::string tag = e.tag;
+        tag.resize(8, ' ');
+        enter_token(tree, t.c_str(), tag.c_str(), e.line);
     }
     std::vector<std::string> out;
     seen = &out;
