@@ -6,9 +6,6 @@
 
 std::string run_date;
 std::string run_time;
-thread_local std::string heading;
-thread_local int page_no = 0;
-thread_local int page_lines = 0;
 
 namespace {
 
@@ -47,20 +44,20 @@ void time_str(const sys_clock& clk)
     run_time = buf;
 }
 
-void set_listing_heading(std::string_view name)
+void set_listing_heading(page_writer& w, std::string_view name)
 {
-    concat_str(heading,
+    concat_str(w.heading,
                {"\fVOK Source Listing of: ", name, "\t", run_date, " ", run_time, "\tPage "});
 }
 
-void set_xref_heading(const char* tag)
+void set_xref_heading(page_writer& w, const char* tag)
 {
     std::string middle;
     if (settings.opt_concat)
         middle = "listing: ";
     else
         concat_str(middle, {"list of: ", tag, " "});
-    concat_str(heading, {"\fCross Reference ", middle, "\t", run_date, " ", run_time, "\tPage "});
+    concat_str(w.heading, {"\fCross Reference ", middle, "\t", run_date, " ", run_time, "\tPage "});
 }
 
 void report_open(const std::string& path)
@@ -77,12 +74,10 @@ void report_close()
 
 const std::string& report_path() { return report.path; }
 
-thread_local std::string* report_sink = nullptr;
-
-void report_write(std::string_view s)
+void report_write(page_writer& w, std::string_view s)
 {
-    if (report_sink) {
-        text_encode(*report_sink, s);
+    if (w.sink) {
+        text_encode(*w.sink, s);
         return;
     }
     if (!text_write(report.out, s)) write_failed();
@@ -106,31 +101,31 @@ char* format_num(char* out, int value, int width)
     return out;
 }
 
-void new_page()
+void new_page(page_writer& w)
 {
-    ++page_no;
-    page_lines = 0;
+    ++w.page_no;
+    w.page_lines = 0;
     char num[16];
-    char* e = format_num(num, page_no, 0);
-    report_write(heading);
-    report_write(std::string_view(num, std::size_t(e - num)));
-    report_write("\n\n");
+    char* e = format_num(num, w.page_no, 0);
+    report_write(w, w.heading);
+    report_write(w, std::string_view(num, std::size_t(e - num)));
+    report_write(w, "\n\n");
 }
 
-void list_line(int line_no, std::string_view line)
+void list_line(page_writer& w, int line_no, std::string_view line)
 {
-    if (++page_lines > PAGE_BODY_LINES) new_page();
+    if (++w.page_lines > PAGE_BODY_LINES) new_page(w);
     char num[24];
     char* e = format_num(num, line_no, 4);
     *e++ = ':';
     *e++ = '\t';
-    report_write(std::string_view(num, std::size_t(e - num)));
-    report_write(line);
+    report_write(w, std::string_view(num, std::size_t(e - num)));
+    report_write(w, line);
 }
 
-void put_line(std::string& line)
+void put_line(page_writer& w)
 {
-    if (++page_lines > PAGE_BODY_LINES) new_page();
-    line.push_back('\n');
-    report_write(line);
+    if (++w.page_lines > PAGE_BODY_LINES) new_page(w);
+    w.line.push_back('\n');
+    report_write(w, w.line);
 }

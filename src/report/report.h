@@ -1,5 +1,11 @@
 // The report writer: date and time text, headings, pages, listing lines and
-// cross-reference lines.
+// cross-reference lines, and the report file.  Report text is written
+// through a page_writer, a record whoever writes a stretch of the report
+// owns (the reading of one file, a part of a parallel print, the file
+// pass) and passes to every call here; only these functions change its
+// fields.  The report file, the run's date and time are report's own: only
+// the main thread opens, writes and closes the file, and the date and time
+// are set once before any file is read.
 #pragma once
 
 #include "platform/platform.h"
@@ -11,24 +17,31 @@ struct sym_tree;
 
 constexpr int PAGE_BODY_LINES = 57;
 
+struct page_writer {
+    std::string heading; // the current page heading, without its page number
+    int page_no = 0;
+    int page_lines = 0;      // body lines on the current page
+    char last_name[34] = {}; // token field of the entry printed last
+    // Where the text goes: to the report file when null, else collected
+    // here to be written later in its place.
+    std::string* sink = nullptr;
+    std::string line; // the cross-reference line being built
+};
+
 extern std::string run_date;
 extern std::string run_time;
-extern thread_local std::string heading; // the current page heading, without its page number
-extern thread_local int page_no;
-extern thread_local int page_lines;
-extern thread_local char last_name[34]; // token field of the entry printed last
 
 void date_str(const sys_clock& clk);
 void time_str(const sys_clock& clk);
-void set_listing_heading(std::string_view name);
+void set_listing_heading(page_writer& w, std::string_view name);
 // The heading of a cross reference: of the file tagged `tag`, or, in
 // combined mode, of all files.
-void set_xref_heading(const char* tag);
-void new_page();
+void set_xref_heading(page_writer& w, const char* tag);
+void new_page(page_writer& w);
 // Lists source line `line_no`: its number, a tab and its text.
-void list_line(int line_no, std::string_view line);
-// Puts `line`, a cross-reference line, in the report with a line end.
-void put_line(std::string& line);
+void list_line(page_writer& w, int line_no, std::string_view line);
+// Puts w.line, a cross-reference line, in the report with a line end.
+void put_line(page_writer& w);
 
 // Creates the report file `path`; a failure is fatal.
 void report_open(const std::string& path);
@@ -36,11 +49,9 @@ void report_open(const std::string& path);
 void report_close();
 const std::string& report_path();
 
-// Every byte of the report goes through here: to the report file, or, when
-// a sink is set, to the sink, to be written later in its place.  A write
-// error is fatal.
-extern thread_local std::string* report_sink;
-void report_write(std::string_view s);
+// Every byte of the report goes through here: to the report file, or to
+// the writer's sink.  A write error is fatal.
+void report_write(page_writer& w, std::string_view s);
 // Writes what was collected in a sink.
 void report_write_sunk(std::string_view bytes);
 
@@ -48,4 +59,5 @@ void report_write_sunk(std::string_view bytes);
 // columns); returns the end.
 char* format_num(char* out, int value, int width);
 
-void print_tree(sym_tree& tree);
+// The cross reference of `tree`, one entry per key, in key order.
+void print_tree(page_writer& w, sym_tree& tree);

@@ -10,56 +10,57 @@
 #include <utility>
 #include <vector>
 
-thread_local char last_name[34];
-
 namespace {
 
 const char blanks[34] = "                                 ";
 
-// The cross-reference line being built.
-thread_local std::string line_buf;
-
 // The name columns, ":" and, when combined, the file tag and a blank.
-void start_line(const char* name, const char* tag, std::size_t width)
+void start_line(std::string& line, const char* name, const char* tag, std::size_t width)
 {
-    line_buf.assign(name, width);
-    line_buf.push_back(':');
+    line.assign(name, width);
+    line.push_back(':');
     if (settings.opt_concat) {
-        line_buf.append(tag, 8);
-        line_buf.push_back(' ');
+        line.append(tag, 8);
+        line.push_back(' ');
     }
 }
 
-void print_symbol(const sym_node& node)
+void keep_name(page_writer& w, const char* name, std::size_t width)
+{
+    std::memcpy(w.last_name, name, width);
+    w.last_name[width] = '\0';
+}
+
+void print_symbol(page_writer& w, const sym_node& node)
 {
     std::size_t width = std::size_t(settings.token_width);
     const char* name = node.ident->key + width;
-    if (std::memcmp(name, last_name, width) != 0) {
-        std::memcpy(last_name, name, width);
-        last_name[width] = '\0';
-        start_line(name, node.file_tag, width);
+    if (std::memcmp(name, w.last_name, width) != 0) {
+        keep_name(w, name, width);
+        start_line(w.line, name, node.file_tag, width);
     } else {
-        start_line(blanks, node.file_tag, width);
+        start_line(w.line, blanks, node.file_tag, width);
     }
     int k = 0;
     char num[16];
     for (const ref_entry* r = node.first_ref; r; r = r->next) {
         for (std::uint32_t i = 0; i < r->count; ++i) {
             if (k >= settings.refs_per_line) {
-                put_line(line_buf);
+                put_line(w);
                 k = 0;
-                start_line(blanks, node.file_tag, width);
+                start_line(w.line, blanks, node.file_tag, width);
             }
             ++k;
-            line_buf.append(num, std::size_t(format_num(num, r->lines()[i], 5) - num));
+            w.line.append(num, std::size_t(format_num(num, r->lines()[i], 5) - num));
         }
     }
-    put_line(line_buf);
+    put_line(w);
 }
 
 // Prints nodes [begin, end) of the walk.  The walk jumps about the table's
 // memory: what the coming entries need is fetched ahead.
-void print_nodes(const std::vector<const sym_node*>& order, std::size_t begin, std::size_t end)
+void print_nodes(page_writer& w, const std::vector<const sym_node*>& order, std::size_t begin,
+                 std::size_t end)
 {
     // The node first, then what it points to: its identifier (the key is
     // carved right after it) and its first line numbers.
@@ -71,15 +72,16 @@ void print_nodes(const std::vector<const sym_node*>& order, std::size_t begin, s
             __builtin_prefetch(soon->ident);
             __builtin_prefetch(soon->first_ref);
         }
-        print_symbol(*order[i]);
+        print_symbol(w, *order[i]);
     }
 }
 
 // A stretch of the cross reference, formatted on a thread of its own into
-// `text` from the page state it is known to start in.
+// `text`, with a writer of its own that starts in the page state the
+// stretch is known to start in.
 struct print_part {
     std::size_t begin, end; // nodes of the walk
-    int page_no, page_lines;
+    page_writer pages;
     std::string text;
 };
 
@@ -102,9 +104,9 @@ void count_lines(int& pg, int& pl, std::size_t lines)
     }
 }
 
-// Cuts the walk into parts of about PART_BYTES each, with the page state
-// each starts in.
-std::vector<print_part> cut_parts(const std::vector<const sym_node*>& order)
+// Cuts the walk into parts of about PART_BYTES each, each with a writer
+// that starts where the parts before it leave `w` (its sink still unset).
+std::vector<print_part> cut_parts(const page_writer& w, const std::vector<const sym_node*>& order)
 {
     std::vector<std::uint32_t> lines(order.size()), refs(order.size());
     in_ranges(order.size(), [&](std::size_t b, std::size_t e) {
@@ -114,13 +116,23 @@ std::vector<print_part> cut_parts(const std::vector<const sym_node*>& order)
         }
     });
     std::vector<print_part> parts;
-    std::size_t width = std::size_t(settings.token_width) + (settings.opt_concat ? 10 : 1) + 2;
-    int pg = page_no, pl = page_lines;
+    const std::size_t name_width = std::size_t(settings.token_width);
+    std::size_t width = name_width + (settings.opt_concat ? 10 : 1) + 2;
+    int pg = w.page_no, pl = w.page_lines;
     std::size_t bytes = PART_BYTES;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (bytes >= PART_BYTES) {
             if (!parts.empty()) parts.back().end = i;
-            parts.push_back({i, order.size(), pg, pl, {}});
+            print_part& part = parts.emplace_back();
+            part.begin = i;
+            part.end = order.size();
+            part.pages.heading = w.heading;
+            part.pages.page_no = pg;
+            part.pages.page_lines = pl;
+            if (i > 0)
+                keep_name(part.pages, order[i - 1]->ident->key + name_width, name_width);
+            else
+                std::memcpy(part.pages.last_name, w.last_name, sizeof w.last_name);
             bytes = 0;
         }
         bytes += lines[i] * width + 5 * refs[i];
@@ -129,44 +141,27 @@ std::vector<print_part> cut_parts(const std::vector<const sym_node*>& order)
     return parts;
 }
 
-void print_part_of(const std::vector<const sym_node*>& order, print_part& part,
-                   const std::string& page_heading)
-{
-    heading = page_heading;
-    page_no = part.page_no;
-    page_lines = part.page_lines;
-    last_name[0] = '\0';
-    if (part.begin > 0) {
-        std::size_t width = std::size_t(settings.token_width);
-        std::memcpy(last_name, order[part.begin - 1]->ident->key + width, width);
-        last_name[width] = '\0';
-    }
-    // The part may be printed on the thread that prints the whole table,
-    // when no other can be had: its sink is that thread's again afterwards.
-    std::string* sink = std::exchange(report_sink, &part.text);
-    print_nodes(order, part.begin, part.end);
-    report_sink = sink;
-}
-
 } // namespace
 
-void print_tree(sym_tree& tree)
+void print_tree(page_writer& w, sym_tree& tree)
 {
     std::vector<const sym_node*> order;
     tree_in_order(tree, order);
     unsigned threads = worker_count();
     // A large table straight to the report is formatted in parallel, a
     // round of parts at a time, each part starting where the last ended.
-    if (report_sink || threads == 0 || order.size() < 10000) {
-        print_nodes(order, 0, order.size());
+    if (w.sink || threads == 0 || order.size() < 10000) {
+        print_nodes(w, order, 0, order.size());
         return;
     }
-    std::vector<print_part> parts = cut_parts(order);
-    const std::string page_heading = heading;
+    std::vector<print_part> parts = cut_parts(w, order);
+    for (print_part& part : parts) part.pages.sink = &part.text;
     for (std::size_t round = 0; round < parts.size(); round += threads) {
         std::size_t n = std::min<std::size_t>(threads, parts.size() - round);
-        std::size_t done = run_parallel(
-            n, [&](std::size_t i) { print_part_of(order, parts[round + i], page_heading); });
+        std::size_t done = run_parallel(n, [&](std::size_t i) {
+            print_part& part = parts[round + i];
+            print_nodes(part.pages, order, part.begin, part.end);
+        });
         // What a part that ran out of memory printed is kept, nothing after it.
         for (std::size_t i = 0; i < n && i <= done; ++i) {
             report_write_sunk(parts[round + i].text);
@@ -174,13 +169,9 @@ void print_tree(sym_tree& tree)
         }
         if (done < n) out_of_memory();
     }
-    // Leave the counters and last_name as printing in one go would.
-    const print_part& last = parts.back();
-    page_no = last.page_no;
-    page_lines = last.page_lines;
-    for (std::size_t i = last.begin; i < last.end; ++i)
-        count_lines(page_no, page_lines, lines_of(*order[i]));
-    std::size_t width = std::size_t(settings.token_width);
-    std::memcpy(last_name, order.back()->ident->key + width, width);
-    last_name[width] = '\0';
+    // The writer goes on where the last part left off.
+    const page_writer& last = parts.back().pages;
+    w.page_no = last.page_no;
+    w.page_lines = last.page_lines;
+    std::memcpy(w.last_name, last.last_name, sizeof w.last_name);
 }

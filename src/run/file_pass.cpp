@@ -32,11 +32,11 @@ struct file_job {
     text_in stream;
     file_match match;
     int start_comment = 0;
-    std::string text; // its listing and, in separate mode, its cross reference
-    sym_tree tree;    // combined mode: its symbols,
-    sym_pool memory;  // and the blocks they were carved from
+    std::string text;  // its listing and, in separate mode, its cross reference,
+    page_writer pages; // written into `text` by this writer
+    sym_tree tree;     // combined mode: its symbols,
+    sym_pool memory;   // and the blocks they were carved from
     int end_comment = 0;
-    int end_page = 0;
     bool queued = false; // to a worker, else read when completed
     bool opened = false;
     bool read_failed = false;
@@ -59,8 +59,8 @@ void read_file(file_job& job, scan_state& scan)
         scan_line(scan, line);
         while (next_ident(scan)) enter_token(job.tree, scan.token, job.match.tag, line_no);
         if (settings.opt_listing) {
-            for (int i = 0; i < scan.form_feeds; ++i) new_page();
-            list_line(line_no, line);
+            for (int i = 0; i < scan.form_feeds; ++i) new_page(job.pages);
+            list_line(job.pages, line_no, line);
         }
     }
     job.read_failed = job.stream.failed;
@@ -72,32 +72,30 @@ void process_file(file_job& job)
 {
     job.opened = text_open_read(job.stream, job.match.path);
     if (!job.opened) return;
-    report_sink = &job.text;
+    page_writer& w = job.pages;
+    w = page_writer();
+    w.sink = &job.text;
     scan_state scan;
     scan.in_comment = job.start_comment;
-    set_listing_heading(job.match.name);
-    page_no = 0;
-    last_name[0] = '\0';
+    set_listing_heading(w, job.match.name);
     job.tree.shared = settings.opt_concat ? &shared_idents : nullptr;
-    if (settings.opt_listing) new_page();
+    if (settings.opt_listing) new_page(w);
     read_file(job, scan);
     if (settings.opt_concat) tree_share_idents(job.tree);
     if (!settings.opt_concat) {
-        set_xref_heading(job.match.tag);
-        new_page();
-        print_tree(job.tree);
+        set_xref_heading(w, job.match.tag);
+        new_page(w);
+        print_tree(w, job.tree);
         tree_clear(job.tree);
         pool_reset();
     }
     job.end_comment = scan.in_comment;
-    job.end_page = page_no;
 }
 
 void run_job(file_job& job)
 {
     job.no_memory = !run_task([&] { process_file(job); });
     std::swap(job.memory, pool);
-    report_sink = nullptr;
 }
 
 struct job_queue {
@@ -135,6 +133,7 @@ struct file_pass {
     int open_comment = 0; // at the end of the last file written
     sym_tree tree;        // combined mode: all files' symbols
     sym_pool kept;        // and their memory
+    page_writer pages;    // the report's own writer: the combined cross reference
 };
 
 // Starts the workers; as many as can be had, none when threads cannot be
@@ -194,7 +193,7 @@ void consume(file_pass& fp, file_job& job)
     if (job.read_failed) file_not_read(job.match.path);
     if (job.no_memory) out_of_memory();
     fp.open_comment = job.end_comment;
-    page_no = job.end_page;
+    fp.pages.page_no = job.pages.page_no;
     if (settings.opt_concat) {
         tree_merge(fp.tree, job.tree);
         pool_adopt(fp.kept, job.memory);
@@ -252,6 +251,7 @@ bool run_file_pass(int count, const char** words)
     fp.limit = 1;
     fp.in_flight.clear();
     fp.open_comment = 0;
+    fp.pages = page_writer();
     tree_clear(fp.tree);
     pool_release(fp.kept);
     idents_reset(shared_idents);
@@ -280,9 +280,9 @@ bool run_file_pass(int count, const char** words)
     if (settings.opt_concat && !first) {
         tree_take_idents(fp.tree, shared_idents);
         tree_seal(fp.tree);
-        set_xref_heading(nullptr);
-        new_page();
-        print_tree(fp.tree);
+        set_xref_heading(fp.pages, nullptr);
+        new_page(fp.pages);
+        print_tree(fp.pages, fp.tree);
     }
     return !first;
 }

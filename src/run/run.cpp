@@ -70,7 +70,6 @@ int vok_main(int argc, char** argv)
     platform_init();
     std::set_new_handler(no_memory);
     console_err("C program Cross Referencer from PELMAR\n");
-    last_name[0] = '\0';
     sys_clock clk = get_clock();
     date_str(clk);
     time_str(clk);
