@@ -184,7 +184,6 @@ void BM_enter_and_order(benchmark::State& state)
     auto tokens = make_tokens(settings.sym_len, order(state.range(1)));
     std::vector<const sym_node*> order;
     for (auto _ : state) {
-        pool_reset();
         {
             sym_tree tree;
             for (const entry& e : tokens) {
@@ -193,10 +192,9 @@ void BM_enter_and_order(benchmark::State& state)
             order.clear();
             tree_in_order(tree, order);
             benchmark::DoNotOptimize(order.data());
-            tree_clear(tree);
+            tree_release(tree);
         }
     }
-    pool_reset();
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(tokens.size()));
     state.counters["keys"] = double(order.size());
 }

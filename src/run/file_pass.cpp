@@ -6,7 +6,7 @@
 #include "run/run.h"
 #include "run/settings.h"
 #include "scan/scan.h"
-#include "symtab/pool.h"
+#include "symtab/idents.h"
 #include "symtab/symtab.h"
 
 #include <algorithm>
@@ -34,8 +34,7 @@ struct file_job {
     int start_comment = 0;
     std::string text;  // its listing and, in separate mode, its cross reference,
     page_writer pages; // written into `text` by this writer
-    sym_tree tree;     // combined mode: its symbols,
-    sym_pool memory;   // and the blocks they were carved from
+    sym_tree tree;     // combined mode: its symbols
     int end_comment = 0;
     bool queued = false; // to a worker, else read when completed
     bool opened = false;
@@ -86,8 +85,7 @@ void process_file(file_job& job)
         set_xref_heading(w, job.match.tag);
         new_page(w);
         print_tree(w, job.tree);
-        tree_clear(job.tree);
-        pool_reset();
+        tree_release(job.tree);
     }
     job.end_comment = scan.in_comment;
 }
@@ -95,7 +93,6 @@ void process_file(file_job& job)
 void run_job(file_job& job)
 {
     job.no_memory = !run_task([&] { process_file(job); });
-    std::swap(job.memory, pool);
 }
 
 struct job_queue {
@@ -132,7 +129,6 @@ struct file_pass {
     std::size_t limit = 1;
     int open_comment = 0; // at the end of the last file written
     sym_tree tree;        // combined mode: all files' symbols
-    sym_pool kept;        // and their memory
     page_writer pages;    // the report's own writer: the combined cross reference
 };
 
@@ -168,8 +164,7 @@ void complete(file_pass& fp, file_job& job)
         fp.queue.finished.wait(held, [&] { return job.done; });
         if (!job.opened || job.start_comment == fp.open_comment) return;
         job.text.clear();
-        tree_clear(job.tree);
-        pool_release(job.memory);
+        tree_release(job.tree);
         job.read_failed = false;
     }
     job.start_comment = fp.open_comment;
@@ -194,10 +189,7 @@ void consume(file_pass& fp, file_job& job)
     if (job.no_memory) out_of_memory();
     fp.open_comment = job.end_comment;
     fp.pages.page_no = job.pages.page_no;
-    if (settings.opt_concat) {
-        tree_merge(fp.tree, job.tree);
-        pool_adopt(fp.kept, job.memory);
-    }
+    if (settings.opt_concat) tree_merge(fp.tree, job.tree);
 }
 
 void finish_oldest(file_pass& fp)
@@ -252,12 +244,10 @@ bool run_file_pass(int count, const char** words)
     fp.in_flight.clear();
     fp.open_comment = 0;
     fp.pages = page_writer();
-    tree_clear(fp.tree);
-    pool_release(fp.kept);
+    tree_release(fp.tree);
     idents_reset(shared_idents);
     input_reset();
     bool first = true;
-    pool_reset();
     start_workers(fp);
     for (int j = 0; j < count; ++j) {
         if (!words[j]) continue;

@@ -5,9 +5,7 @@
 
 #include <cstdlib>
 
-thread_local sym_pool pool;
-
-void* pool_alloc_from(sym_pool& p, std::size_t n)
+void* pool_alloc(sym_pool& p, std::size_t n)
 {
     std::size_t m = (n + POOL_ALIGN - 1) & ~(POOL_ALIGN - 1);
     if (std::ptrdiff_t(m) > p.pool_left) {
@@ -25,9 +23,7 @@ void* pool_alloc_from(sym_pool& p, std::size_t n)
     return piece;
 }
 
-void* pool_alloc(std::size_t n) { return pool_alloc_from(pool, n); }
-
-void pool_release(sym_pool& p)
+void pool_reset(sym_pool& p)
 {
     while (pool_block* b = p.pool_head) {
         p.pool_head = b->link;
@@ -36,8 +32,6 @@ void pool_release(sym_pool& p)
     p.pool_free = nullptr;
     p.pool_left = 0;
 }
-
-void pool_reset() { pool_release(pool); }
 
 void pool_adopt(sym_pool& into, sym_pool& from)
 {

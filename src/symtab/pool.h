@@ -1,5 +1,7 @@
 // The symbol pool: all symbol data is carved from large blocks that are
-// given back only all at once.
+// given back only all at once.  A pool is a plain record: each table owns
+// the pools its symbols are carved from (symtab/), and only the functions
+// here change one.
 #pragma once
 
 #include <cstddef>
@@ -16,16 +18,12 @@ struct sym_pool {
     std::ptrdiff_t pool_left = 0;
 };
 
-extern thread_local sym_pool pool;
-
 constexpr std::size_t POOL_ALIGN = alignof(void*);
 constexpr std::size_t POOL_PIECE_MAX = POOL_BLOCK_SIZE - sizeof(pool_block);
 
-// n fresh bytes, aligned for a pointer; does not return on failure.
-void* pool_alloc(std::size_t n);
-void* pool_alloc_from(sym_pool& p, std::size_t n);
-void pool_reset();
+// n fresh bytes of `p`, aligned for a pointer; does not return on failure.
+void* pool_alloc(sym_pool& p, std::size_t n);
 // Gives every block of `p` back.
-void pool_release(sym_pool& p);
+void pool_reset(sym_pool& p);
 // Moves the blocks of `from` into `into`, whose current block stays current.
 void pool_adopt(sym_pool& into, sym_pool& from);

@@ -1,15 +1,16 @@
 // The symbol table: one node per distinct key, each with the lines on which
 // its identifier occurred.  Keys order the report: the lower-case sort key,
-// then the token as written, then the file tag.
+// then the token as written, then the file tag.  A table is a plain record
+// its reader owns (a file's job, or the file pass for a combined run), with
+// the memory its symbols are carved from; only symtab/ changes its fields.
+// The table proper is symtab.cpp, its walk in key order order.cpp, and the
+// identifiers shared by a combined run's tables idents.h.
 #pragma once
 
 #include "symtab/pool.h"
 
-#include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -44,24 +45,7 @@ template <typename T> struct hash_index {
     std::size_t used = 0;
 };
 
-// The identifiers of a combined run, shared by the threads that read its
-// files; each shard has a lock of its own.
-struct ident_shards {
-    struct shard {
-        std::mutex lock;
-        hash_index<sym_ident> index;
-        std::vector<sym_ident*> list;
-        sym_pool memory;
-    };
-    std::array<shard, 1024> shards;
-    std::uint64_t generation = next_generation(); // tells one table from another
-
-    static std::uint64_t next_generation()
-    {
-        static std::atomic<std::uint64_t> count{0};
-        return ++count;
-    }
-};
+struct ident_shards;
 
 // Keys are found through hash indexes and put in order once, when the table
 // is walked, so no input order makes either step slow.  Each file tag has
@@ -73,8 +57,9 @@ struct sym_tree {
     std::unordered_map<std::uint64_t, hash_index<sym_node>> by_tag;
     hash_index<sym_node>* tag_nodes = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
+    sym_pool memory;                // where its nodes and references are carved
     ident_shards* shared = nullptr; // identifiers to be kept there at last,
-    sym_pool scratch;               // and meanwhile carved here
+    sym_pool scratch;               // and meanwhile carved here; else in `memory`
 };
 
 // Records the identifier `token` (sym_len + 2 characters) as occurring on
@@ -85,24 +70,16 @@ void enter_token(sym_tree& tree, const char* token, const char* tag, int line);
 void make_sort_key(const char* tok, char* out);
 
 // Moves every key of `from`, whose identifiers are shared with `into`, into
-// `into`, after those already there; the memory stays where it was carved.
+// `into`, after those already there, and the memory they were carved from.
 void tree_merge(sym_tree& into, sym_tree& from);
-
-// Gives every node the shared identifier of its key, and forgets the
-// table's own.
-void tree_share_idents(sym_tree& tree);
-
-// Empties the shards, for a table of their own.
-void idents_reset(ident_shards& shared);
-
-// Takes over the identifiers of the shards.
-void tree_take_idents(sym_tree& tree, ident_shards& from);
 
 // Gives up the indexes: the table takes no more entries, only walks.
 void tree_seal(sym_tree& tree);
 
-// Forgets every symbol; their memory stays in the pool.
+// Forgets every symbol; their memory stays the table's.
 void tree_clear(sym_tree& tree);
+// Forgets every symbol and gives their memory back.
+void tree_release(sym_tree& tree);
 
-// Every node, in key order.
+// Every node, in key order (order.cpp).
 void tree_in_order(sym_tree& tree, std::vector<const sym_node*>& order);

@@ -12,33 +12,34 @@ namespace {
 
 TEST(Pool, PiecesAreAlignedAndBlocksChain)
 {
-    pool_reset();
-    pool_reset(); // on an empty pool: nothing to do
+    sym_pool pool;
+    pool_reset(pool); // on an empty pool: nothing to do
     EXPECT_EQ(pool.pool_head, nullptr);
-    char* a = static_cast<char*>(pool_alloc(10));
+    char* a = static_cast<char*>(pool_alloc(pool, 10));
     ASSERT_NE(pool.pool_head, nullptr);
     EXPECT_EQ(pool.pool_left, std::ptrdiff_t(POOL_PIECE_MAX - 16));
-    char* b = static_cast<char*>(pool_alloc(4));
-    char* c = static_cast<char*>(pool_alloc(29));
+    char* b = static_cast<char*>(pool_alloc(pool, 4));
+    char* c = static_cast<char*>(pool_alloc(pool, 29));
     EXPECT_EQ(b - a, 16);
     EXPECT_EQ(c - b, 8);
     EXPECT_EQ(pool.pool_left, std::ptrdiff_t(POOL_PIECE_MAX - 56));
     // A piece that does not fit the rest of the block takes a new block.
     pool_block* first = pool.pool_head;
-    pool_alloc(std::size_t(pool.pool_left) - 8);
+    pool_alloc(pool, std::size_t(pool.pool_left) - 8);
     EXPECT_EQ(pool.pool_head, first);
-    pool_alloc(16);
+    pool_alloc(pool, 16);
     EXPECT_NE(pool.pool_head, first);
     EXPECT_EQ(pool.pool_head->link, first);
-    pool_alloc(POOL_PIECE_MAX); // exactly an empty block
-    pool_reset();
+    pool_alloc(pool, POOL_PIECE_MAX); // exactly an empty block
+    pool_reset(pool);
     EXPECT_EQ(pool.pool_head, nullptr);
     EXPECT_EQ(pool.pool_left, 0);
 }
 
 TEST(Pool, TooLargeARequestIsFatal)
 {
-    EXPECT_EXIT(pool_alloc(POOL_PIECE_MAX + 1), testing::ExitedWithCode(255),
+    sym_pool pool;
+    EXPECT_EXIT(pool_alloc(pool, POOL_PIECE_MAX + 1), testing::ExitedWithCode(255),
                 "Trying to get too much: 512");
 }
 
@@ -68,7 +69,6 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
     settings.sym_len = sym_len;
     settings.opt_concat = 1;
     derive_widths(settings);
-    pool_reset();
     sym_tree tree;
     for (const entry_in& e : words) {
         std::string t = e.word.substr(0, std::size_t(sym_len) + 2);
@@ -82,6 +82,7 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
     std::vector<const sym_node*> order;
     tree_in_order(tree, order);
     for (const sym_node* n : order) collect(*n);
+    tree_release(tree);
     return out;
 }
 

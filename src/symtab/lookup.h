@@ -1,0 +1,68 @@
+// What the table's files share: finding entries in a hash index, and
+// comparing and carving identifiers.  Private to symtab/.
+#pragma once
+
+#include "run/settings.h"
+#include "symtab/pool.h"
+#include "symtab/symtab.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+inline std::size_t token_width() { return std::size_t(settings.token_width); }
+
+template <typename T> void rehash(hash_index<T>& ix)
+{
+    std::vector<T*> old;
+    old.swap(ix.slots);
+    ix.slots.assign(old.empty() ? 64 : 2 * old.size(), nullptr);
+    std::size_t mask = ix.slots.size() - 1;
+    for (T* e : old) {
+        if (!e) continue;
+        std::size_t i = e->hash & mask;
+        while (ix.slots[i]) i = (i + 1) & mask;
+        ix.slots[i] = e;
+    }
+}
+
+template <typename T, typename Same, typename Make>
+T* find_or_make(hash_index<T>& ix, std::uint32_t h, Same same, Make make)
+{
+    if (2 * (ix.used + 1) > ix.slots.size()) rehash(ix);
+    std::size_t mask = ix.slots.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        T* e = ix.slots[i];
+        if (!e) {
+            ++ix.used;
+            return ix.slots[i] = make();
+        }
+        if (e->hash == h && same(e)) return e;
+    }
+}
+
+// Tokens are short and of one width: compared a word at a time, inline.
+inline bool equal_tokens(const char* a, const char* b)
+{
+    std::size_t n = token_width();
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++) return false;
+    return true;
+}
+
+inline bool same_token(const sym_ident* id, const char* tok)
+{
+    return equal_tokens(id->key + token_width(), tok);
+}
+
+inline bool same_token(const sym_node* n, const char* tok) { return same_token(n->ident, tok); }
+
+// A new identifier, carved from `p`, for the key `key`, or, when it is
+// null, for `token`.
+sym_ident* carve_ident(sym_pool& p, std::uint32_t h, const char* key, const char* token);
