@@ -1,5 +1,9 @@
 // The operating-system services vok relies on.  Everything above this header
 // is portable; one implementation per system stands in for these operations.
+// The records here (searches, streams, FCBs) belong to their callers, who
+// pass them to every operation; the implementation's own state is the list
+// of streams open for writing, which only text_create, text_close and
+// platform_exit change.
 #pragma once
 
 #include <array>

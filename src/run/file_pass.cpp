@@ -9,13 +9,10 @@
 #include "symtab/idents.h"
 #include "symtab/symtab.h"
 
-#include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -34,7 +31,7 @@ struct file_job {
     int start_comment = 0;
     std::string text;  // its listing and, in separate mode, its cross reference,
     page_writer pages; // written into `text` by this writer
-    sym_tree tree;     // combined mode: its symbols
+    sym_tree tree;     // its symbols; in combined mode kept for the run's
     int end_comment = 0;
     bool queued = false; // to a worker, else read when completed
     bool opened = false;
@@ -42,9 +39,6 @@ struct file_job {
     bool no_memory = false;
     bool done = false;
 };
-
-// Combined mode: every file's table finds its identifiers here.
-ident_shards shared_idents;
 
 void read_file(file_job& job, scan_state& scan)
 {
@@ -77,7 +71,6 @@ void process_file(file_job& job)
     scan_state scan;
     scan.in_comment = job.start_comment;
     set_listing_heading(w, job.match.name);
-    job.tree.shared = settings.opt_concat ? &shared_idents : nullptr;
     if (settings.opt_listing) new_page(w);
     read_file(job, scan);
     if (settings.opt_concat) tree_share_idents(job.tree);
@@ -128,7 +121,8 @@ struct file_pass {
     std::deque<std::unique_ptr<file_job>> in_flight; // in file order
     std::size_t limit = 1;
     int open_comment = 0; // at the end of the last file written
-    sym_tree tree;        // combined mode: all files' symbols
+    sym_tree tree;        // combined mode: all files' symbols,
+    ident_shards idents;  // whose identifiers every file's table finds here
     page_writer pages;    // the report's own writer: the combined cross reference
 };
 
@@ -245,7 +239,7 @@ bool run_file_pass(int count, const char** words)
     fp.open_comment = 0;
     fp.pages = page_writer();
     tree_release(fp.tree);
-    idents_reset(shared_idents);
+    idents_reset(fp.idents);
     input_reset();
     bool first = true;
     start_workers(fp);
@@ -259,6 +253,7 @@ bool run_file_pass(int count, const char** words)
         while (next_file(m)) {
             auto job = std::make_unique<file_job>();
             job->match = m;
+            job->tree.shared = settings.opt_concat ? &fp.idents : nullptr;
             if (!first)
                 submit(fp, std::move(job));
             else if (first_file(fp, std::move(job)))
@@ -268,7 +263,7 @@ bool run_file_pass(int count, const char** words)
     finish_all(fp);
     stop_workers(fp);
     if (settings.opt_concat && !first) {
-        tree_take_idents(fp.tree, shared_idents);
+        tree_take_idents(fp.tree, fp.idents);
         tree_seal(fp.tree);
         set_xref_heading(fp.pages, nullptr);
         new_page(fp.pages);

@@ -1,4 +1,6 @@
-// Print spooling: the finished report goes to the print queue.
+// Print spooling: the finished report goes to the print queue.  The FCB of
+// the submission, print_fcb, is spool's own: make_fcb fills it, and the
+// driver, through spool_output, is the only one to spool.
 #pragma once
 
 #include "platform/platform.h"

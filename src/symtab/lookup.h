@@ -1,5 +1,5 @@
 // What the table's files share: finding entries in a hash index, and
-// comparing and carving identifiers.  Private to symtab/.
+// comparing and carving identifiers.  Private to symtab/; it holds no state.
 #pragma once
 
 #include "run/settings.h"
