@@ -6,7 +6,8 @@ set -euo pipefail
 usage() {
     cat <<'EOF'
 usage: bench/run.sh [--corpus DIR | --kernel] [--runs N] [--cpus N]
-                    [--vok PATH | --commit REV] [--scratch DIR] [--no-ctags]
+                    [--vok PATH | --commit REV] [--beside REV] [--scratch DIR]
+                    [--no-ctags]
 
   --corpus DIR  measure the generated corpus in DIR (made by gen_corpus.py with
                 its defaults when DIR does not exist yet), or any tree of C files
@@ -20,6 +21,10 @@ usage: bench/run.sh [--corpus DIR | --kernel] [--runs N] [--cpus N]
                 checkout in build-bench/, built or brought up to date first)
   --commit REV  measure vok as of a commit: its tree (git archive) is built
                 with Release in bench/.cache/build-REV/
+  --beside REV  measure vok as of commit REV as well, built as --commit builds
+                it: each of vok -c, vok -c -i, vok and vok -i is followed in
+                every round by "REV: vok ...", the same command run by that
+                build, and the table gives their ratios
   --scratch DIR where vok writes its reports (default bench/.cache/scratch/;
                 /dev/shm takes the disk's write-back out of the measurement)
   --no-ctags    leave out ctags -x (it is the slowest command by far)
@@ -42,6 +47,8 @@ vok=
 ctags=1
 cpus=
 commit=
+beside=
+beside_rev=
 scratch_root=
 
 while [ $# -gt 0 ]; do
@@ -51,6 +58,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=${2:?--runs needs a number}; shift 2 ;;
         --vok) vok=${2:?--vok needs a path}; shift 2 ;;
         --commit) commit=${2:?--commit needs a revision}; shift 2 ;;
+        --beside) beside=${2:?--beside needs a revision}; shift 2 ;;
         --no-ctags) ctags=0; shift ;;
         --scratch) scratch_root=${2:?--scratch needs a directory}; shift 2 ;;
         --cpus) cpus=${2:?--cpus needs a number}; shift 2 ;;
@@ -89,23 +97,37 @@ if [ -n "$cpus" ]; then
     rusage=(taskset -c "0-$((cpus - 1))" "$rusage_bin")
 fi
 
-vok_given=$vok
-[ -z "$vok" ] || [ -z "$commit" ] || die "--vok and --commit exclude each other"
-if [ -n "$commit" ]; then
-    rev=$(git -C "$repo" rev-parse --short "$commit^{commit}") || die "no commit $commit"
-    src=$cache/src-$rev
-    bdir=$cache/build-$rev
+# build_commit REV: builds vok of commit REV (its tree unpacked with git
+# archive) in bench/.cache/build-REV/ and sets built_rev and built_vok.
+build_commit() {
+    built_rev=$(git -C "$repo" rev-parse --short "$1^{commit}") || die "no commit $1"
+    local src=$cache/src-$built_rev bdir=$cache/build-$built_rev
     if [ ! -d "$src" ]; then
         mkdir -p "$src.tmp"
-        git -C "$repo" archive "$rev" | tar -x -C "$src.tmp"
+        git -C "$repo" archive "$built_rev" | tar -x -C "$src.tmp"
         mv "$src.tmp" "$src"
     fi
-    note "building vok (Release) of commit $rev in $bdir"
+    note "building vok (Release) of commit $built_rev in $bdir"
     cmake -S "$src" -B "$bdir" -DCMAKE_BUILD_TYPE=Release -DVOK_TESTS=OFF >"$cache/build.log" 2>&1 \
         && cmake --build "$bdir" -j"$(nproc)" --target vok >>"$cache/build.log" 2>&1 \
         || { tail -20 "$cache/build.log" >&2; die "building vok failed (log: $cache/build.log)"; }
-    vok=$bdir/vok
-    [ -x "$vok" ] || vok=$(find "$bdir" -name vok -type f -perm -u+x -print -quit)
+    built_vok=$bdir/vok
+    [ -x "$built_vok" ] || built_vok=$(find "$bdir" -name vok -type f -perm -u+x -print -quit)
+    [ -n "$built_vok" ] && [ -x "$built_vok" ] || die "no vok binary in $bdir"
+}
+
+vok_given=$vok
+[ -z "$vok" ] || [ -z "$commit" ] || die "--vok and --commit exclude each other"
+vok_beside=
+if [ -n "$beside" ]; then
+    build_commit "$beside"
+    beside_rev=$built_rev
+    vok_beside=$built_vok
+fi
+if [ -n "$commit" ]; then
+    build_commit "$commit"
+    rev=$built_rev
+    vok=$built_vok
     vok_given=$vok
 elif [ -z "$vok" ]; then
     bdir=$repo/build-bench
@@ -204,8 +226,23 @@ m_vok() {
     shift 2
     (cd "$scratch" && "${rusage[@]}" "$vok" "$@" -o "$out" 2>"$err")
 }
+# m_beside LABEL: the vok of --beside runs the command LABEL names
+m_beside() {
+    local vok=$vok_beside
+    case $1 in
+        "vok -c") m_vok bc8 "$scratch/bc8.err" -c "${words[@]}" ;;
+        "vok -c -i") m_vok bc31 "$scratch/bc31.err" -c -i "${words[@]}" ;;
+        "vok") m_vok bs8 "$scratch/bs8.err" "${words[@]}" ;;
+        "vok -i") m_vok bs31 "$scratch/bs31.err" -i "${words[@]}" ;;
+        *) die "unknown label $1" ;;
+    esac
+}
 
-labels=("cat" "wc -w" "vok -c" "vok -c -i" "vok" "vok -i")
+labels=("cat" "wc -w")
+for v in "vok -c" "vok -c -i" "vok" "vok -i"; do
+    labels+=("$v")
+    [ -z "$vok_beside" ] || labels+=("$beside_rev: $v")
+done
 [ "$ctags" = 1 ] && labels+=("ctags -x")
 if [ -n "$adv" ]; then
     for f in sorted shuffled longline; do
@@ -233,6 +270,7 @@ run_label() {
         "longline: wc -w") "${rusage[@]}" wc -w "$adv/longline/longline.c" ;;
         "longline: vok -c") m_vok adv "$scratch/adv.err" -c "$adv/longline/*" ;;
         "longline: vok -c -i") m_vok adv "$scratch/adv.err" -c -i "$adv/longline/*" ;;
+        "$beside_rev: "*) m_beside "${1#"$beside_rev: "}" ;;
         *) die "unknown label $1" ;;
     esac
 }
@@ -251,6 +289,7 @@ run_label() {
     echo "#locale $LC_ALL"
     echo "#date $(date '+%Y-%m-%d %H:%M %Z')"
     echo "#vok $vok"
+    [ -z "$vok_beside" ] || echo "#beside $beside_rev $vok_beside"
     if [ -n "$commit" ]; then
         echo "#commit $rev"
     elif [ -z "$vok_given" ] && git -C "$repo" rev-parse --short HEAD >/dev/null 2>&1; then

@@ -125,6 +125,9 @@ def table(path):
     if "commit" in meta:
         out.append("")
         out.append("vok: Release build of commit %s" % meta["commit"])
+    if "beside" in meta:
+        out.append("")
+        out.append("Beside it, in the same rounds: Release build of commit %s" % meta["beside"].split()[0])
     out.append("")
     out.append("| command | median wall s | min s | max s | median user s | median sys s | median CPU s | peak RSS MiB | failed runs |")
     out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
@@ -178,6 +181,10 @@ def table(path):
     add("sorted / shuffled, vok", "sorted: vok", "shuffled: vok", 1.5)
     add("long line: vok -c / wc -w", "longline: vok -c", "longline: wc -w")
     add("long line: vok -c -i / wc -w", "longline: vok -c -i", "longline: wc -w")
+    if "beside" in meta:
+        rev = meta["beside"].split()[0]
+        for v in ("vok -c", "vok -c -i", "vok", "vok -i"):
+            add("%s / %s: %s" % (v, rev, v), v, "%s: %s" % (rev, v))
     if rows:
         out.append("| ratio | wall, medians | wall, minimums | CPU (user + sys), medians | target (wall, medians) | met |")
         out.append("|---|---:|---:|---:|---|---|")
