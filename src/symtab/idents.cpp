@@ -6,6 +6,7 @@
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -37,7 +38,8 @@ sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
     return seen.ident = find_or_make(
                sh.index, local->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
                [&] {
-                   sym_ident* id = carve_ident(sh.memory, local->hash, local->key, nullptr);
+                   sym_ident* id = carve_ident(sh.memory, local->hash);
+                   std::memcpy(id->key, local->key, 2 * token_width());
                    sh.list.push_back(id);
                    return id;
                });

@@ -63,6 +63,11 @@ inline bool same_token(const sym_ident* id, const char* tok)
 
 inline bool same_token(const sym_node* n, const char* tok) { return same_token(n->ident, tok); }
 
-// A new identifier, carved from `p`, for the key `key`, or, when it is
-// null, for `token`.
-sym_ident* carve_ident(sym_pool& p, std::uint32_t h, const char* key, const char* token);
+// A new identifier carved from `p`, with room for its key, which the caller
+// writes.
+inline sym_ident* carve_ident(sym_pool& p, std::uint32_t h)
+{
+    auto* id = static_cast<sym_ident*>(pool_alloc(p, sizeof(sym_ident)));
+    *id = {static_cast<char*>(pool_alloc(p, 2 * token_width())), h, 0};
+    return id;
+}

@@ -63,7 +63,9 @@ sym_ident* find_ident(sym_tree& tree, std::uint32_t h, const char* token)
     return find_or_make(
         tree.idents, h, [token](const sym_ident* e) { return same_token(e, token); },
         [&] {
-            sym_ident* id = carve_ident(memory, h, nullptr, token);
+            sym_ident* id = carve_ident(memory, h);
+            make_sort_key(token, id->key);
+            std::memcpy(id->key + token_width(), token, token_width());
             tree.ident_list.push_back(id);
             return id;
         });
@@ -99,20 +101,6 @@ void new_ref(sym_tree& tree, sym_node* node, int line)
 }
 
 } // namespace
-
-sym_ident* carve_ident(sym_pool& p, std::uint32_t h, const char* key, const char* token)
-{
-    std::size_t w = token_width();
-    auto* id = static_cast<sym_ident*>(pool_alloc(p, sizeof(sym_ident)));
-    *id = {static_cast<char*>(pool_alloc(p, 2 * w)), h, 0};
-    if (key) {
-        std::memcpy(id->key, key, 2 * w);
-    } else {
-        make_sort_key(token, id->key);
-        std::memcpy(id->key + w, token, w);
-    }
-    return id;
-}
 
 void make_sort_key(const char* tok, char* out)
 {
