@@ -24,15 +24,17 @@ namespace {
 // depends on nothing before it but whether a comment was left open at its
 // start, so files are read on worker threads, each assuming no open
 // comment, and their parts are written in order; a file that follows an
-// open comment is read again.
-struct file_job {
+// open comment is read again.  Jobs are read on several threads at once,
+// each writing its own table and stream: a job starts on a cache line of
+// its own, which no other job shares.
+struct alignas(64) file_job {
     text_in stream;
     file_match match;
     int start_comment = 0;
-    std::string text;  // its listing and, in separate mode, its cross reference,
-    page_writer pages; // written into `text` by this writer
-    sym_tree tree;     // its symbols; in combined mode kept for the run's
+    std::string text; // its listing and, in separate mode, its cross reference
+    sym_tree tree;    // its symbols; in combined mode kept for the run's
     int end_comment = 0;
+    int end_page = 0;    // the page its part of the report ends on
     bool queued = false; // to a worker, else read when completed
     bool opened = false;
     bool read_failed = false;
@@ -40,7 +42,7 @@ struct file_job {
     bool done = false;
 };
 
-void read_file(file_job& job, scan_state& scan)
+void read_file(file_job& job, scan_state& scan, page_writer& w)
 {
     // One read buffer and one line per thread, not one per file.
     thread_local std::vector<char> read_buf;
@@ -52,8 +54,8 @@ void read_file(file_job& job, scan_state& scan)
         scan_line(scan, line);
         while (next_ident(scan)) enter_token(job.tree, scan.token, job.match.tag, line_no);
         if (settings.opt_listing) {
-            for (int i = 0; i < scan.form_feeds; ++i) new_page(job.pages);
-            list_line(job.pages, line_no, line);
+            for (int i = 0; i < scan.form_feeds; ++i) new_page(w);
+            list_line(w, line_no, line);
         }
     }
     job.read_failed = job.stream.failed;
@@ -65,14 +67,15 @@ void process_file(file_job& job)
 {
     job.opened = text_open_read(job.stream, job.match.path);
     if (!job.opened) return;
-    page_writer& w = job.pages;
-    w = page_writer();
+    // The writer is this thread's own while it writes the file's part; the
+    // part's last page goes on in the report's writer.
+    page_writer w;
     w.sink = &job.text;
     scan_state scan;
     scan.in_comment = job.start_comment;
     set_listing_heading(w, job.match.name);
     if (settings.opt_listing) new_page(w);
-    read_file(job, scan);
+    read_file(job, scan, w);
     if (settings.opt_concat) tree_share_idents(job.tree);
     if (!settings.opt_concat) {
         set_xref_heading(w, job.match.tag);
@@ -81,6 +84,7 @@ void process_file(file_job& job)
         tree_release(job.tree);
     }
     job.end_comment = scan.in_comment;
+    job.end_page = w.page_no;
 }
 
 void run_job(file_job& job)
@@ -182,7 +186,7 @@ void consume(file_pass& fp, file_job& job)
     if (job.read_failed) file_not_read(job.match.path);
     if (job.no_memory) out_of_memory();
     fp.open_comment = job.end_comment;
-    fp.pages.page_no = job.pages.page_no;
+    fp.pages.page_no = job.end_page;
     if (settings.opt_concat) tree_merge(fp.tree, job.tree);
 }
 
