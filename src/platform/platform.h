@@ -46,8 +46,10 @@ struct sys_clock {
 sys_clock get_clock();
 
 // ---- text streams ------------------------------------------------------
-// Reading: CR LF gives LF, a Ctrl-Z byte ends the file, a lone CR is kept.
+// Reading: CR LF gives LF, a Ctrl-Z byte ends the file (unless the reader
+// says otherwise), a lone CR is kept.
 struct text_in {
+    bool ctrl_z_ends = true; // false: a Ctrl-Z is a character like any other
     int fd = -1;
     std::vector<char> buf;
     std::size_t start = 0; // first byte not yet returned

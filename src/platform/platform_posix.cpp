@@ -160,7 +160,9 @@ std::size_t convert_text(text_in& in, std::size_t dst, std::size_t src, std::siz
     }
     while (src < lim) {
         const char* cr = static_cast<const char*>(std::memchr(b + src, '\r', lim - src));
-        const char* z = static_cast<const char*>(std::memchr(b + src, CTRL_Z, lim - src));
+        const char* z = in.ctrl_z_ends
+                            ? static_cast<const char*>(std::memchr(b + src, CTRL_Z, lim - src))
+                            : nullptr;
         std::size_t stop = lim;
         if (cr) stop = std::size_t(cr - b);
         if (z && std::size_t(z - b) < stop) stop = std::size_t(z - b);

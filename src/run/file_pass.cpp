@@ -42,20 +42,66 @@ struct alignas(64) file_job {
     bool done = false;
 };
 
+// Today's C: each form feed of a physical line starts a listing page and
+// is listed as a blank.
+void list_physical(page_writer& w, int line_no, std::string& line)
+{
+    for (std::size_t i = line.find('\f'); i != std::string::npos; i = line.find('\f', i)) {
+        line[i] = ' ';
+        new_page(w);
+    }
+    list_line(w, line_no, line);
+}
+
+// Enters the identifiers of a logical line: one physical line (line_no),
+// or several joined.
+void enter_modern(file_job& job, scan_state& scan, std::string& text, int line_no,
+                  const spliced_line* joined)
+{
+    modern_line(scan, text);
+    while (next_modern_ident(scan))
+        enter_token(job.tree, scan.token, job.match.tag,
+                    joined ? splice_line_of(*joined, scan.ident_pos) : line_no);
+}
+
+// Today's C: physical lines are listed as they are read, and scanned as
+// logical lines, joined where a backslash-newline splices them.
+void read_modern(file_job& job, scan_state& scan, page_writer& w, std::string& line)
+{
+    spliced_line joined;
+    int line_no = 0;
+    while (read_line(job.stream, line)) {
+        ++line_no;
+        if (settings.opt_listing) list_physical(w, line_no, line);
+        if (joined.lines == 0 && !splice_follows(line)) {
+            enter_modern(job, scan, line, line_no, nullptr);
+            continue;
+        }
+        if (splice_add(joined, line, line_no)) continue;
+        enter_modern(job, scan, joined.text, 0, &joined);
+        joined.lines = 0;
+    }
+    if (joined.lines != 0) enter_modern(job, scan, joined.text, 0, &joined);
+}
+
 void read_file(file_job& job, scan_state& scan, page_writer& w)
 {
     // One read buffer and one line per thread, not one per file.
     thread_local std::vector<char> read_buf;
     thread_local std::string line;
     std::swap(job.stream.buf, read_buf);
-    int line_no = 0;
-    while (read_line(job.stream, line)) {
-        ++line_no;
-        scan_line(scan, line);
-        while (next_ident(scan)) enter_token(job.tree, scan.token, job.match.tag, line_no);
-        if (settings.opt_listing) {
-            for (int i = 0; i < scan.form_feeds; ++i) new_page(w);
-            list_line(w, line_no, line);
+    if (settings.opt_modern) {
+        read_modern(job, scan, w, line);
+    } else {
+        int line_no = 0;
+        while (read_line(job.stream, line)) {
+            ++line_no;
+            scan_line(scan, line);
+            while (next_ident(scan)) enter_token(job.tree, scan.token, job.match.tag, line_no);
+            if (settings.opt_listing) {
+                for (int i = 0; i < scan.form_feeds; ++i) new_page(w);
+                list_line(w, line_no, line);
+            }
         }
     }
     job.read_failed = job.stream.failed;
@@ -65,6 +111,7 @@ void read_file(file_job& job, scan_state& scan, page_writer& w)
 
 void process_file(file_job& job)
 {
+    job.stream.ctrl_z_ends = !settings.opt_modern;
     job.opened = text_open_read(job.stream, job.match.path);
     if (!job.opened) return;
     // The writer is this thread's own while it writes the file's part; the
@@ -83,7 +130,8 @@ void process_file(file_job& job)
         print_tree(w, job.tree);
         tree_release(job.tree);
     }
-    job.end_comment = scan.in_comment;
+    // Today's C: a comment left open ends with its file.
+    job.end_comment = settings.opt_modern ? 0 : scan.in_comment;
     job.end_page = w.page_no;
 }
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 enum char_class_t : std::uint8_t {
     CC_OTHER = 0,
@@ -36,6 +38,8 @@ struct scan_state {
     int in_comment = 0;          // carried across lines (and, by default, across files)
     char token[34] = {};         // the identifier just found, sym_len + 2 characters wide
     int form_feeds = 0;          // form feeds met on this line; each starts a listing page
+    std::size_t ident_pos = 0;   // today's C: where in *line the identifier just found began
+    bool line_head = true;       // today's C: only blanks, tabs and comments met on this line
 };
 
 // Points the scan at a new line: scan_pos and form_feeds start at 0.
@@ -44,3 +48,38 @@ void scan_line(scan_state& s, std::string& line);
 // The token holds at most sym_len characters, "()" when a call, and blanks
 // up to sym_len + 2 characters, then a terminator.
 int next_ident(scan_state& s);
+
+// ---- today's C (-m) ----------------------------------------------------
+// Reads C as the translation phases before preprocessing do: lines spliced
+// at a backslash-newline, "//" comments, the keywords of C23, preprocessing
+// numbers, prefixed literals and directives written with blanks or
+// comments around the "#".  A form feed counts as a blank.
+
+// Points the scan at a new logical line, one without backslash-newlines.
+void modern_line(scan_state& s, std::string& line);
+// 1 when an identifier was found (in s.token, beginning at s.ident_pos),
+// 0 at the end of the line.
+int next_modern_ident(scan_state& s);
+
+// A logical line: physical lines joined where a backslash ends one.  The
+// backslash-newlines are taken out; `starts` remembers where in `text` each
+// physical line after the first begins, so that an identifier can be
+// counted on the line of its first character.
+struct spliced_line {
+    std::string text;
+    std::vector<std::size_t> starts;
+    int first_line = 0; // number of the first physical line
+    int lines = 0;      // physical lines joined so far
+};
+
+// Appends the next physical line (with its line feed, if it has one).
+// True when the logical line goes on into the next physical line.
+bool splice_add(spliced_line& l, std::string_view physical, int line_no);
+// The physical line number of the character at text[pos].
+int splice_line_of(const spliced_line& l, std::size_t pos);
+// True when the physical line ends in a backslash-newline.
+inline bool splice_follows(std::string_view physical)
+{
+    std::size_t n = physical.size();
+    return n >= 2 && physical[n - 1] == '\n' && physical[n - 2] == '\\';
+}
