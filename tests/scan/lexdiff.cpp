@@ -437,11 +437,17 @@ bool compare(const std::string& path, const std::string& vok, const std::string&
 {
     write_file(work + "/t.c", read_file(path));
     unlink((work + "/t.ref").c_str());
+    unlink((work + "/t.dump").c_str());
     shell("cd " + quote(work) + " && " + quote(vok) + " -m -i t >/dev/null 2>&1");
     shell(quote(clang) + " -fsyntax-only -x c -std=gnu2x -Xclang -dump-raw-tokens " +
           quote(work + "/t.c") + " 2>" + quote(work + "/t.dump") + " >/dev/null");
     std::vector<occurrence> theirs =
         clang_idents(parse_dump(read_file(work + "/t.dump"), work + "/t.c"));
+    struct stat st;
+    if (stat((work + "/t.ref").c_str(), &st) != 0 || stat((work + "/t.dump").c_str(), &st) != 0) {
+        std::cout << path << ": no report or no token dump\n";
+        return false;
+    }
     std::vector<occurrence> ours = report_idents(read_file(work + "/t.ref"));
     std::sort(theirs.begin(), theirs.end());
     std::sort(ours.begin(), ours.end());
@@ -517,6 +523,11 @@ int main(int argc, char** argv)
         work = tmpl;
     }
     mkdir(work.c_str(), 0777);
+    struct stat st;
+    if (stat(work.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::cerr << "lexdiff: " << work << " is not a directory\n";
+        return 2;
+    }
     if (generate > 0) {
         generator g(seed);
         for (std::size_t n = 0; n < generate; ++n) {
@@ -530,5 +541,5 @@ int main(int argc, char** argv)
     for (const std::string& f : files) same = compare(f, vok, clang, work, show, sum) && same;
     std::cout << "files " << sum.files << " clang " << sum.clang << " vok " << sum.vok
               << " matched " << sum.matched << "\n";
-    return same ? 0 : 1;
+    return same && sum.clang > 0 ? 0 : 1;
 }
