@@ -238,8 +238,9 @@ std::vector<occurrence> report_idents(const std::string& report)
             name = field;
             if (name.ends_with("()")) name.resize(name.size() - 2);
         }
+        // Five columns a number: one of five digits touches the one before.
         for (std::size_t i = 34; i + 5 <= line.size(); i += 5)
-            out.push_back({std::atoi(line.c_str() + i), name});
+            out.push_back({std::stoi(line.substr(i, 5)), name});
     }
     return out;
 }
@@ -435,7 +436,13 @@ struct totals {
 bool compare(const std::string& path, const std::string& vok, const std::string& clang,
              const std::string& work, std::size_t& show, totals& sum)
 {
-    write_file(work + "/t.c", read_file(path));
+    const std::string text = read_file(path);
+    if (std::count(text.begin(), text.end(), '\n') >= 99999) {
+        // The report's columns hold line numbers of five digits.
+        std::cout << path << ": skipped, 100000 lines or more\n";
+        return true;
+    }
+    write_file(work + "/t.c", text);
     unlink((work + "/t.ref").c_str());
     unlink((work + "/t.dump").c_str());
     shell("cd " + quote(work) + " && " + quote(vok) + " -m -i t >/dev/null 2>&1");
