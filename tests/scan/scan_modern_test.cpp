@@ -1,0 +1,167 @@
+#include "run/settings.h"
+#include "scan/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tokens = std::vector<std::string>;
+
+// The tokens of one logical line, trailing blanks removed; each must be
+// exactly sym_len + 2 characters wide.
+tokens scan(scan_state& s, std::string line, int sym_len = 8)
+{
+    settings = run_settings();
+    settings.sym_len = sym_len;
+    derive_widths(settings);
+    modern_line(s, line);
+    tokens out;
+    while (next_modern_ident(s)) {
+        std::string t = s.token;
+        EXPECT_EQ(t.size(), std::size_t(sym_len) + 2) << "token '" << t << "'";
+        out.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+    }
+    return out;
+}
+
+tokens scan(const std::string& line, int sym_len = 8)
+{
+    scan_state s;
+    return scan(s, line, sym_len);
+}
+
+struct scan_case {
+    const char* line;
+    tokens want;
+    int sym_len = 8;
+};
+
+TEST(ModernScanner, LinesGiveTheirIdentifiers)
+{
+    const scan_case cases[] = {
+        // comments
+        {"a // b c\n", {"a"}},
+        {"a /* b */ c", {"a", "c"}},
+        {"/* a */*p = 0;", {"p"}},
+        {"/*/ x */ y", {"y"}},
+        {"/**/x/***/y", {"x", "y"}},
+        {"a//* b */ c", {"a"}},
+        {"'//' x \"/*\" y", {"x", "y"}},
+        // keywords: C23's, whole words, case kept
+        {"const void enum signed volatile bool true false nullptr", {}},
+        {"inline restrict _Bool _Complex _Imaginary _Alignas _Alignof _Atomic", {}},
+        {"_Generic _Noreturn _Static_assert _Thread_local alignas alignof", {}},
+        {"constexpr static_assert thread_local typeof typeof_unqual", {}},
+        {"_BitInt _Decimal32 _Decimal64 _Decimal128 auto while", {}},
+        {"entry asm __attribute__ __inline", {"entry", "asm", "__attrib", "__inline"}},
+        {"registered continued", {"register", "continue"}},
+        {"registered continued", {"registered", "continued"}, 31},
+        {"If WHILE Int Bool True typeof_unqual_x",
+         {"If", "WHILE", "Int", "Bool", "True", "typeof_u"}},
+        // literals and their prefixes
+        {"L\"x\" u\"y\" U\"z\" u8\"w\" a", {"a"}},
+        {"L'x' u'y' U'z' u8'w' a", {"a"}},
+        {"LL\"x\" u16\"y\" Lx'z'", {"LL", "u16", "Lx"}},
+        {"L + u8", {"L", "u8"}},
+        {"s = \"say \\\"hi\\\"\" + t;", {"s", "t"}},
+        {"c = '\\'' + d;", {"c", "d"}},
+        {"\"open x", {}},
+        {"'open x\n", {}},
+        // preprocessing numbers
+        {"1.e5 0x1.fp-3 1'000'000 1e+5x .5e-3 0xe+1 9z a", {"a"}},
+        {"1'a' b", {"b"}},   // the quote after a non-digit opens a constant
+        {"0x1'f' g", {"g"}}, // only between two decimal digits
+        {"1.5.x y", {"y"}},
+        {"x.y .z", {"x", "y", "z"}},
+        {"1+e", {"e"}},
+        // directives
+        {"#include <stdio.h> x", {"x"}},
+        {"#include \"foo.h\" x // y", {"x"}},
+        {"  #  include_next <a/b.h>", {}},
+        {"#import <x.h>", {}},
+        {"#embed \"data\" limit(4)", {"limit()"}},
+        {"#include CONFIG_H", {"CONFIG_H"}},
+        {"/* c */ # /* c */ define MAX 10", {"MAX"}},
+        {"\t#ifdef DEBUG", {"DEBUG"}},
+        {"#elifdef A", {"A"}},
+        {"#whatever B", {"B"}},
+        {"#if defined(X)", {"defined()", "X"}},
+        {"# 42 \"file.c\"", {}},
+        {"#", {}},
+        {"#define S(x) #x a##x x##b", {"S()", "x", "x", "a", "x", "x", "b"}},
+        {"x #define y", {"x", "define", "y"}},
+        {"; #if z", {"z"}},
+        {"#include <a.h", {}},
+        {"#/* open", {}},
+        // marks and cuts
+        {"f (x) g\t(y) h\t \t(z) k /**/ (w)", {"f()", "x", "g()", "y", "h()", "z", "k", "w"}},
+        {"f\f(x)", {"f()", "x"}},
+        {"abcdefghijk(", {"abcdefgh()"}},
+        {"abcdefghijk(", {"abcdefghijk()"}, 31},
+        // identifier characters
+        {"$x _y a1", {"$x", "_y", "a1"}},
+        {"caf\xc3\xa9 = 1;", {"caf"}},
+        {"a\x1a b", {"a", "b"}},
+        {"\f#define F", {"F"}},
+    };
+    for (const scan_case& c : cases)
+        EXPECT_EQ(scan(c.line, c.sym_len), c.want) << "line: " << c.line;
+}
+
+TEST(ModernScanner, IdentifiersTellWhereTheyBegin)
+{
+    settings = run_settings();
+    derive_widths(settings);
+    scan_state s;
+    std::string line = "  ab + /* c */ cd(";
+    modern_line(s, line);
+    ASSERT_EQ(next_modern_ident(s), 1);
+    EXPECT_EQ(s.ident_pos, 2u);
+    ASSERT_EQ(next_modern_ident(s), 1);
+    EXPECT_EQ(s.ident_pos, 15u);
+    EXPECT_EQ(next_modern_ident(s), 0);
+    EXPECT_EQ(next_modern_ident(s), 0) << "the end of the line stays the end";
+}
+
+TEST(ModernScanner, CommentsRunAcrossLinesNotStrings)
+{
+    scan_state s;
+    EXPECT_EQ(scan(s, "a /* b\n"), tokens{"a"});
+    EXPECT_EQ(s.in_comment, 1);
+    EXPECT_EQ(scan(s, "c d\n"), tokens{});
+    EXPECT_EQ(scan(s, "e */ f\n"), tokens{"f"});
+    EXPECT_EQ(s.in_comment, 0);
+    // A comment that spans lines keeps the head of the line: a directive.
+    EXPECT_EQ(scan(s, "x; /*\n"), tokens{"x"});
+    EXPECT_EQ(scan(s, "*/ #define Y 1\n"), tokens{"Y"});
+    // A "//" comment ends with its line; so does an open string.
+    EXPECT_EQ(scan(s, "// a /* b\n"), tokens{});
+    EXPECT_EQ(scan(s, "\"open /* x\n"), tokens{});
+    EXPECT_EQ(s.in_comment, 0);
+    EXPECT_EQ(scan(s, "g\n"), tokens{"g"});
+}
+
+TEST(ModernScanner, SplicedLinesJoinAndTellPhysicalLines)
+{
+    spliced_line l;
+    EXPECT_TRUE(splice_follows("a \\\n"));
+    EXPECT_FALSE(splice_follows("a \\ \n"));
+    EXPECT_FALSE(splice_follows("a \\"));
+    EXPECT_TRUE(splice_add(l, "one tw\\\n", 7));
+    EXPECT_TRUE(splice_add(l, "o \\\n", 8));
+    EXPECT_FALSE(splice_add(l, "three\n", 9));
+    EXPECT_EQ(l.text, "one two three\n");
+    EXPECT_EQ(splice_line_of(l, 0), 7);
+    EXPECT_EQ(splice_line_of(l, 4), 7); // "two" begins on the first line
+    EXPECT_EQ(splice_line_of(l, 6), 8); // its last letter is on the second
+    EXPECT_EQ(splice_line_of(l, 8), 9); // "three" on the third
+    l.lines = 0;
+    EXPECT_FALSE(splice_add(l, "four\n", 10));
+    EXPECT_EQ(l.text, "four\n");
+    EXPECT_EQ(splice_line_of(l, 0), 10);
+}
+
+} // namespace
