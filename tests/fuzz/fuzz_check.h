@@ -89,9 +89,9 @@ inline std::string show(std::string_view s, std::size_t limit = 200)
 
 // Checks that `tok` is a well-formed token of `width` = sym_len + 2
 // characters: identifier characters (at most sym_len of them, the first a
-// letter, "_" or "$", not a reserved word), then optionally "()", then
-// blanks.  Returns the identifier part.
-inline std::string_view check_token(std::string_view tok, std::size_t width)
+// letter, "_" or "$"), then optionally "()", then blanks.  Returns the
+// identifier part.
+inline std::string_view check_token_shape(std::string_view tok, std::size_t width)
 {
     FUZZ_CHECK(tok.size() == width,
                "token '" + show(tok) + "' is not " + std::to_string(width) + " characters wide");
@@ -105,6 +105,13 @@ inline std::string_view check_token(std::string_view tok, std::size_t width)
     if (i + 1 < tok.size() && tok[i] == '(' && tok[i + 1] == ')') i += 2;
     for (; i < tok.size(); ++i)
         FUZZ_CHECK(tok[i] == ' ', "token '" + show(tok) + "' has a stray character after the name");
+    return id;
+}
+
+// The same, and the identifier is not one of the reserved words.
+inline std::string_view check_token(std::string_view tok, std::size_t width)
+{
+    std::string_view id = check_token_shape(tok, width);
     FUZZ_CHECK(!reserved(id), "reserved word '" + std::string(id) + "' returned as an identifier");
     return id;
 }
@@ -115,3 +122,4 @@ inline std::string_view check_token(std::string_view tok, std::size_t width)
 // driver's caller).
 int fuzz_scanner_one(const std::uint8_t* data, std::size_t size);
 int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size);
+int fuzz_modern_one(const std::uint8_t* data, std::size_t size);
