@@ -239,9 +239,12 @@ m_beside() {
 }
 
 labels=("cat" "wc -w")
-for v in "vok -c" "vok -c -i" "vok" "vok -i"; do
+# Each -m command runs right after the same command without -m, so that
+# both follow alike (the page cache, the reports just written).
+for v in "vok -c" "vok -m -c" "vok -c -i" "vok" "vok -m" "vok -i"; do
     labels+=("$v")
-    [ -z "$vok_beside" ] || labels+=("$beside_rev: $v")
+    # A build from before -m would only print its usage.
+    [ -z "$vok_beside" ] || [[ $v == *-m* ]] || labels+=("$beside_rev: $v")
 done
 [ "$ctags" = 1 ] && labels+=("ctags -x")
 if [ -n "$adv" ]; then
@@ -261,6 +264,8 @@ run_label() {
         "vok -c -i") m_vok c31 "$scratch/c31.err" -c -i "${words[@]}" ;;
         "vok") m_vok s8 "$scratch/s8.err" "${words[@]}" ;;
         "vok -i") m_vok s31 "$scratch/s31.err" -i "${words[@]}" ;;
+        "vok -m -c") m_vok m8c "$scratch/m8c.err" -m -c "${words[@]}" ;;
+        "vok -m") m_vok m8 "$scratch/m8.err" -m "${words[@]}" ;;
         "sorted: vok -c") m_vok adv "$scratch/adv.err" -c "$adv/sorted/*" ;;
         "shuffled: vok -c") m_vok adv "$scratch/adv.err" -c "$adv/shuffled/*" ;;
         "sorted: vok -c -i") m_vok adv "$scratch/adv.err" -c -i "$adv/sorted/*" ;;

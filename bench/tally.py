@@ -176,6 +176,8 @@ def table(path):
         add("%s / cat" % v, v, "cat")
     for v in ("vok -c", "vok -c -i"):
         add("ctags -x / %s" % v, "ctags -x", v, 5, invert=True)
+    add("vok -m -c / vok -c", "vok -m -c", "vok -c", 1.1)
+    add("vok -m / vok", "vok -m", "vok", 1.1)
     add("sorted / shuffled, vok -c", "sorted: vok -c", "shuffled: vok -c", 1.5)
     add("sorted / shuffled, vok -c -i", "sorted: vok -c -i", "shuffled: vok -c -i", 1.5)
     add("sorted / shuffled, vok", "sorted: vok", "shuffled: vok", 1.5)
