@@ -1,4 +1,4 @@
-// Replays the seed corpus and the kept regression inputs through both fuzz
+// Replays the seed corpus and the kept regression inputs through the fuzz
 // targets' entry functions, without libFuzzer, as part of the test suite.
 //
 //   fuzz_replay DIR   runs DIR/{corpus,slow,regressions}/fuzz_{scanner,pipeline,modern}/*
