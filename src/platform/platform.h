@@ -37,6 +37,39 @@ bool find_first(find_record& rec, std::string_view pattern);
 bool find_next(find_record& rec);
 bool name_matches(std::string_view pattern, std::string_view name);
 
+// ---- tree search -------------------------------------------------------
+// Today's search: the pattern's directory components are taken literally,
+// except "**", which matches any number of directories, none included; the
+// last part is tested by `want` (a last part "**" stands for "**/*").
+// Matches are visible regular files (a link counts as its target); "**"
+// passes over hidden directories and does not follow links to directories,
+// so a tree is walked once, without cycles.  Each path is the pattern's
+// fixed directory part (up to its first "**") as written, then the path
+// below it; the matches come in ascending byte order of that lower path,
+// each once.
+struct tree_match {
+    std::string path;
+    std::size_t name_at = 0; // where the file name starts in path
+    bool dir_failed = false; // a directory "**" could not open: path names it
+};
+
+struct tree_record {
+    std::vector<tree_match> matches; // found by the last tree_first
+    std::size_t next = 0;
+};
+
+// Whether a file name matches the pattern's last part.
+using name_test = bool (*)(const std::string& last, const char* name);
+
+bool tree_first(tree_record& rec, std::string_view pattern, name_test want);
+bool tree_next(tree_record& rec);
+// The match tree_first or tree_next has just yielded.
+const tree_match& tree_current(const tree_record& rec);
+
+// fnmatch(3) without flags.
+bool shell_match(const char* pattern, const char* name);
+bool is_directory(const std::string& path);
+
 // ---- date and time -----------------------------------------------------
 struct sys_clock {
     int year, month, day, weekday; // month 1-12, weekday 0 = Sunday

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -128,6 +129,170 @@ bool find_next(find_record& rec)
     if (rec.next >= rec.matches.size()) return false;
     rec.found_name = rec.matches[rec.next++];
     return true;
+}
+
+// ---- tree search -------------------------------------------------------
+
+namespace {
+
+struct dir_entries {
+    std::vector<std::string> files;   // visible regular files, links to them included
+    std::vector<std::string> subdirs; // visible directories, links to them not
+};
+
+enum class entry_kind { other, file, dir };
+
+entry_kind kind_of(const std::string& dir, const struct dirent* e)
+{
+    if (e->d_type == DT_REG) return entry_kind::file;
+    if (e->d_type == DT_DIR) return entry_kind::dir;
+    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return entry_kind::other;
+    std::string path = dir + e->d_name;
+    struct stat st;
+    if (e->d_type == DT_UNKNOWN) {
+        if (::lstat(path.c_str(), &st) != 0) return entry_kind::other;
+        if (S_ISREG(st.st_mode)) return entry_kind::file;
+        if (S_ISDIR(st.st_mode)) return entry_kind::dir;
+        if (!S_ISLNK(st.st_mode)) return entry_kind::other;
+    }
+    bool to_file = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return to_file ? entry_kind::file : entry_kind::other;
+}
+
+// False when `dir` ("" = current) cannot be opened; `missing` then tells
+// whether there is simply no such directory.
+bool read_entries(const std::string& dir, dir_entries& out, bool& missing)
+{
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) {
+        missing = errno == ENOENT || errno == ENOTDIR;
+        return false;
+    }
+    while (struct dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        switch (kind_of(dir, e)) {
+        case entry_kind::file: out.files.emplace_back(e->d_name); break;
+        case entry_kind::dir: out.subdirs.emplace_back(e->d_name); break;
+        case entry_kind::other: break;
+        }
+    }
+    ::closedir(d);
+    return true;
+}
+
+struct tree_walk {
+    std::string fixed;                  // as written, with its "/"
+    std::vector<std::string_view> rest; // the components after it: "**" or names
+    std::string last;
+    name_test want;
+    std::vector<tree_match>& out;
+};
+
+void add_files(tree_walk& w, const std::string& below, const dir_entries& ents)
+{
+    for (const std::string& n : ents.files)
+        if (w.want(w.last, n.c_str()))
+            w.out.push_back({w.fixed + below + n, w.fixed.size() + below.size(), false});
+}
+
+void walk(tree_walk& w, const std::string& below, std::size_t j);
+
+// rest[j] is "**": this directory and every one under it.  Where the walk
+// starts, a directory that is not there is no fault.
+void walk_tree(tree_walk& w, const std::string& below, std::size_t j, bool start)
+{
+    dir_entries ents;
+    bool missing = false;
+    if (!read_entries(w.fixed + below, ents, missing)) {
+        if (!start || !missing) w.out.push_back({w.fixed + below, 0, true});
+        return;
+    }
+    if (j + 1 == w.rest.size())
+        add_files(w, below, ents);
+    else
+        walk(w, below, j + 1);
+    for (const std::string& s : ents.subdirs) walk_tree(w, below + s + "/", j, false);
+}
+
+void walk(tree_walk& w, const std::string& below, std::size_t j)
+{
+    if (j == w.rest.size()) {
+        dir_entries ents;
+        bool missing = false;
+        if (read_entries(w.fixed + below, ents, missing)) add_files(w, below, ents);
+    } else if (w.rest[j] == "**") {
+        walk_tree(w, below, j, true);
+    } else {
+        walk(w, below + std::string(w.rest[j]) + "/", j + 1);
+    }
+}
+
+// Splits the directory part into the fixed part and the components after
+// it; empty components and a "**" repeated add nothing.
+void split_tree_pattern(std::string_view dir, tree_walk& w)
+{
+    bool fixed = true;
+    for (std::size_t at = 0; at < dir.size();) {
+        std::size_t end = dir.find('/', at);
+        std::string_view comp = dir.substr(at, end - at);
+        if (fixed && comp == "**") {
+            fixed = false;
+            w.fixed = std::string(dir.substr(0, at));
+        }
+        bool repeated = comp == "**" && !w.rest.empty() && w.rest.back() == "**";
+        if (!fixed && !comp.empty() && !repeated) w.rest.push_back(comp);
+        at = end + 1;
+    }
+    if (fixed) w.fixed = std::string(dir);
+}
+
+} // namespace
+
+bool tree_first(tree_record& rec, std::string_view pattern, name_test want)
+{
+    rec.matches.clear();
+    rec.next = 0;
+    std::size_t slash = pattern.rfind('/');
+    std::size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
+    tree_walk w{{}, {}, std::string(pattern.substr(cut)), want, rec.matches};
+    std::string dir(pattern.substr(0, cut));
+    if (w.last == "**") {
+        dir += "**/";
+        w.last = "*";
+    }
+    split_tree_pattern(dir, w);
+    walk(w, "", 0);
+    // A failed directory keeps its "/" until sorted, so that it stands
+    // where its files would have been.
+    std::sort(rec.matches.begin(), rec.matches.end(),
+              [](const tree_match& a, const tree_match& b) { return a.path < b.path; });
+    auto same = [](const tree_match& a, const tree_match& b) { return a.path == b.path; };
+    rec.matches.erase(std::unique(rec.matches.begin(), rec.matches.end(), same), rec.matches.end());
+    for (tree_match& m : rec.matches) {
+        if (!m.dir_failed) continue;
+        if (m.path.empty())
+            m.path = ".";
+        else
+            m.path.pop_back();
+    }
+    return tree_next(rec);
+}
+
+bool tree_next(tree_record& rec)
+{
+    if (rec.next >= rec.matches.size()) return false;
+    ++rec.next;
+    return true;
+}
+
+const tree_match& tree_current(const tree_record& rec) { return rec.matches[rec.next - 1]; }
+
+bool shell_match(const char* pattern, const char* name) { return ::fnmatch(pattern, name, 0) == 0; }
+
+bool is_directory(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // ---- date and time -----------------------------------------------------

@@ -140,3 +140,101 @@ TEST(FindFirst, VisibleRegularFilesInByteOrder)
 }
 
 } // namespace
+
+namespace {
+
+bool any_name(const std::string& last, const char* name) { return shell_match(last.c_str(), name); }
+
+// The paths a tree search yields, each with the test directory cut off.
+std::vector<std::string> tree_paths(const std::string& root, const std::string& pattern)
+{
+    tree_record rec;
+    std::vector<std::string> got;
+    for (bool ok = tree_first(rec, root + "/" + pattern, any_name); ok; ok = tree_next(rec)) {
+        const tree_match& m = tree_current(rec);
+        std::string p = m.path.substr(root.size() + 1);
+        got.push_back(m.dir_failed ? "failed " + p : p);
+        if (!m.dir_failed) {
+            EXPECT_EQ(m.path.find('/', m.name_at), std::string::npos) << m.path;
+        }
+    }
+    return got;
+}
+
+struct tree_fixture : ::testing::Test {
+    temp_dir d;
+    void SetUp() override
+    {
+        for (const char* dir : {"src", "src/lib", "src/a-b", "src/.git", "src/lib/deep"})
+            ASSERT_EQ(::mkdir((d.path + "/" + dir).c_str(), 0700), 0);
+        for (const char* n :
+             {"src/a.c", "src/B.c", "src/a.h", "src/.hid.c", "src/lib/x.c", "src/lib/y_test.c",
+              "src/lib/deep/x.c", "src/.git/z.c", "src/a-b/q.c"})
+            d.file(n, "");
+        ASSERT_EQ(::symlink("lib", (d.path + "/src/link_dir").c_str()), 0);
+        ASSERT_EQ(::symlink("a.c", (d.path + "/src/link.c").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere", (d.path + "/src/dangling.c").c_str()), 0);
+    }
+};
+
+TEST_F(tree_fixture, WholeTreeInByteOrderOfTheLowerPath)
+{
+    // Hidden names and the link to a directory are passed over; the link
+    // to a file is a file.
+    EXPECT_EQ(tree_paths(d.path, "src/**"),
+              (std::vector<std::string>{"src/B.c", "src/a-b/q.c", "src/a.c", "src/a.h",
+                                        "src/lib/deep/x.c", "src/lib/x.c", "src/lib/y_test.c",
+                                        "src/link.c"}));
+    EXPECT_EQ(tree_paths(d.path, "src/**/x.c"),
+              (std::vector<std::string>{"src/lib/deep/x.c", "src/lib/x.c"}));
+}
+
+TEST_F(tree_fixture, ComponentsAroundTrees)
+{
+    struct tree_case {
+        const char* pattern;
+        std::vector<std::string> want;
+    };
+    const tree_case cases[] = {
+        {"src/**/a.c", {"src/a.c"}}, // "**" includes no directory at all
+        {"src/**/*_test.c", {"src/lib/y_test.c"}},
+        {"src/**/**/x.c", {"src/lib/deep/x.c", "src/lib/x.c"}}, // each match once
+        {"**/lib/**/x.c", {"src/lib/deep/x.c", "src/lib/x.c"}},
+        {"src/lib/*.c", {"src/lib/x.c", "src/lib/y_test.c"}},
+        {"src//lib/x.c", {"src//lib/x.c"}},         // the directory part as written
+        {"src/link_dir/x.c", {"src/link_dir/x.c"}}, // a named link is followed
+        {"src/.git/*.c", {"src/.git/z.c"}},         // so is a named hidden directory
+        {"src/l*/x.c", {}},                         // directory parts are literal
+        {"src/.hid.c", {}},
+        {"src/dangling.c", {}},
+        {"nowhere/**", {}},
+        {"src/a.c/**", {}},
+    };
+    for (const tree_case& c : cases) EXPECT_EQ(tree_paths(d.path, c.pattern), c.want) << c.pattern;
+}
+
+TEST_F(tree_fixture, UnreadableDirectoryStandsWhereItsFilesWould)
+{
+    std::string locked = d.path + "/src/lib/deep";
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    bool readable = ::access(locked.c_str(), R_OK) == 0;
+    std::vector<std::string> got = tree_paths(d.path, "src/**/*.c");
+    ::chmod(locked.c_str(), 0700);
+    if (readable) GTEST_SKIP() << "file permissions do not bind this user";
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"src/B.c", "src/a-b/q.c", "src/a.c", "failed src/lib/deep",
+                                        "src/lib/x.c", "src/lib/y_test.c", "src/link.c"}));
+}
+
+TEST(ShellMatch, AsFnmatchWithoutFlags)
+{
+    EXPECT_TRUE(shell_match("*.[ch]", "a.h"));
+    EXPECT_FALSE(shell_match("*.[ch]", "a.C"));
+    EXPECT_TRUE(shell_match("a?c", "abc"));
+    EXPECT_FALSE(shell_match("a?c", "ac"));
+    EXPECT_TRUE(shell_match("*", ".x")); // hidden names are the search's to refuse
+    EXPECT_TRUE(shell_match("[!a]*", "ba"));
+    EXPECT_TRUE(shell_match("\\*", "*"));
+}
+
+} // namespace
