@@ -7,9 +7,10 @@
 namespace {
 
 struct file_search {
-    std::string pattern;    // the input word followed by ".c"
+    std::string pattern;    // the input word followed by ".c"; with -m as written
     std::string first_base; // first match of the latest word, before its first "."
     find_record find;
+    tree_record tree;   // with -m
     bool again = false; // the next advance is a find-first
     int skipped = 0;    // later matches that could not be opened or read
 };
@@ -18,9 +19,10 @@ file_search search;
 
 std::string_view before_dot(std::string_view name) { return name.substr(0, name.find('.')); }
 
+// With -m the tag keeps the extension: "count.c" and "count.h" differ.
 void set_tag(char* tag, std::string_view name)
 {
-    std::string_view base = before_dot(name).substr(0, 8);
+    std::string_view base = (settings.opt_modern ? name : before_dot(name)).substr(0, 8);
     std::memset(tag, ' ', 8);
     std::memcpy(tag, base.data(), base.size());
     tag[8] = '\0';
@@ -33,12 +35,59 @@ void skip_file(const char* why, const std::string& path)
     ++search.skipped;
 }
 
+// With -m, a last part without "." means C sources and headers.
+bool c_or_h_name(const std::string& last, const char* name)
+{
+    if (last.find('.') != std::string::npos) return shell_match(last.c_str(), name);
+    std::size_t n = std::strlen(name);
+    if (n < 2 || name[n - 2] != '.' || (name[n - 1] != 'c' && name[n - 1] != 'h')) return false;
+    return shell_match(last.c_str(), std::string(name, n - 2).c_str());
+}
+
+// A word naming a directory stands for the whole tree below it.
+std::string tree_pattern(const std::string& word)
+{
+    if (word.empty() || !is_directory(word)) return word;
+    return word + (word.back() == '/' ? "**" : "/**");
+}
+
+// The first file the pattern matches must be readable, as without -m;
+// directories that could not be searched are told of in their turn.
+bool open_first_modern(const char* word)
+{
+    search.pattern = word;
+    bool found = tree_first(search.tree, tree_pattern(search.pattern), c_or_h_name);
+    while (found && tree_current(search.tree).dir_failed) found = tree_next(search.tree);
+    if (!found) return false;
+    const tree_match& m = tree_current(search.tree);
+    text_in proof;
+    bool ok = text_open_read(proof, m.path);
+    text_close(proof);
+    if (!ok) return false;
+    search.first_base = std::string(before_dot(std::string_view(m.path).substr(m.name_at)));
+    search.tree.next = 0; // next_file starts from the first match again
+    return true;
+}
+
+// A directory that could not be searched passes as a file that cannot be
+// opened: a directory never opens as a text file.
+bool next_file_modern(file_match& fm)
+{
+    if (!tree_next(search.tree)) return false;
+    const tree_match& m = tree_current(search.tree);
+    fm.path = m.path;
+    fm.name = m.path;
+    set_tag(fm.tag, std::string_view(m.path).substr(m.name_at));
+    return true;
+}
+
 } // namespace
 
 void input_reset() { search = file_search(); }
 
 bool open_first(const char* word)
 {
+    if (settings.opt_modern) return open_first_modern(word);
     concat_str(search.pattern, {word, ".c"});
     text_in proof;
     bool ok = find_first(search.find, search.pattern) &&
@@ -52,6 +101,7 @@ bool open_first(const char* word)
 
 bool next_file(file_match& m)
 {
+    if (settings.opt_modern) return next_file_modern(m);
     bool found = search.again ? find_first(search.find, search.pattern) : find_next(search.find);
     search.again = false;
     if (!found) return false;
@@ -69,9 +119,10 @@ std::string report_name(const char* out_name)
     return concat_str(name, {out_name ? out_name : search.first_base.c_str(), ".ref"});
 }
 
-void file_opened(const char* tag)
+void file_opened(const file_match& m)
 {
-    if (settings.opt_verbose) console_out(std::string("Processing ") + tag + " ...\n");
+    if (settings.opt_verbose)
+        console_out("Processing " + (settings.opt_modern ? m.path : std::string(m.tag)) + " ...\n");
 }
 
 void file_not_opened(const std::string& path) { skip_file("Cannot open ", path); }

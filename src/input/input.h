@@ -11,8 +11,8 @@
 // One matched file, as the search yields it.
 struct file_match {
     std::string path; // how it is opened: directory part + name
-    std::string name; // no directory part
-    char tag[9];      // base name before its first ".", blank-filled to 8
+    std::string name; // for the listing heading: no directory part (-m: the path)
+    char tag[9];      // base name before its first "." (-m: name), blank-filled to 8
 };
 
 // Starts a run afresh: no word searched, no file passed over.
@@ -30,7 +30,7 @@ bool next_file(file_match& m);
 // latest word, with ".ref" appended.
 std::string report_name(const char* out_name);
 
-void file_opened(const char* tag);
+void file_opened(const file_match& m);
 // A file could not be opened, or not read to its end: said on the error
 // stream, and counted.
 void file_not_opened(const std::string& path);

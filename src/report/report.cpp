@@ -129,3 +129,13 @@ void put_line(page_writer& w)
     w.line.push_back('\n');
     report_write(w, w.line);
 }
+
+void print_file_list(page_writer& w, const std::vector<listed_file>& files)
+{
+    concat_str(w.heading, {"\fCross Reference files:\t", run_date, " ", run_time, "\tPage "});
+    new_page(w);
+    for (const listed_file& f : files) {
+        concat_str(w.line, {f.tag, ": ", f.path});
+        put_line(w);
+    }
+}

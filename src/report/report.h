@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sym_tree;
 
@@ -61,3 +62,11 @@ char* format_num(char* out, int value, int width);
 
 // The cross reference of `tree`, one entry per key, in key order.
 void print_tree(page_writer& w, sym_tree& tree);
+
+// With -m, after the combined cross reference: which file each tag stands
+// for, one line per file read, in the order read.
+struct listed_file {
+    char tag[9];
+    std::string path;
+};
+void print_file_list(page_writer& w, const std::vector<listed_file>& files);

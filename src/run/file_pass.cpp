@@ -10,6 +10,7 @@
 #include "symtab/symtab.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -172,10 +173,11 @@ struct file_pass {
     job_queue queue;
     std::deque<std::unique_ptr<file_job>> in_flight; // in file order
     std::size_t limit = 1;
-    int open_comment = 0; // at the end of the last file written
-    sym_tree tree;        // combined mode: all files' symbols,
-    ident_shards idents;  // whose identifiers every file's table finds here
-    page_writer pages;    // the report's own writer: the combined cross reference
+    int open_comment = 0;           // at the end of the last file written
+    sym_tree tree;                  // combined mode: all files' symbols,
+    ident_shards idents;            // whose identifiers every file's table finds here
+    page_writer pages;              // the report's own writer: the combined cross reference
+    std::vector<listed_file> files; // combined, with -m: every file read
 };
 
 // Starts the workers; as many as can be had, none when threads cannot be
@@ -223,7 +225,7 @@ bool announce(const file_job& job)
     if (!job.opened)
         file_not_opened(job.match.path);
     else
-        file_opened(job.match.tag);
+        file_opened(job.match);
     return job.opened;
 }
 
@@ -236,6 +238,10 @@ void consume(file_pass& fp, file_job& job)
     fp.open_comment = job.end_comment;
     fp.pages.page_no = job.end_page;
     if (settings.opt_concat) tree_merge(fp.tree, job.tree);
+    if (settings.opt_concat && settings.opt_modern) {
+        fp.files.push_back({{}, job.match.path});
+        std::memcpy(fp.files.back().tag, job.match.tag, sizeof job.match.tag);
+    }
 }
 
 void finish_oldest(file_pass& fp)
@@ -290,6 +296,7 @@ bool run_file_pass(int count, const char** words)
     fp.in_flight.clear();
     fp.open_comment = 0;
     fp.pages = page_writer();
+    fp.files.clear();
     tree_release(fp.tree);
     idents_reset(fp.idents);
     input_reset();
@@ -320,6 +327,7 @@ bool run_file_pass(int count, const char** words)
         set_xref_heading(fp.pages, nullptr);
         new_page(fp.pages);
         print_tree(fp.pages, fp.tree);
+        if (settings.opt_modern) print_file_list(fp.pages, fp.files);
     }
     return !first;
 }
