@@ -1,0 +1,1 @@
+in_lib_count_c = 1;

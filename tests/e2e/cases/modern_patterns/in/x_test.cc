@@ -1,0 +1,1 @@
+in_x_test_cc = 1;

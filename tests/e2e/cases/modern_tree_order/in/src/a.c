@@ -1,0 +1,1 @@
+count = total + 1;

@@ -1,0 +1,1 @@
+deepest = count;

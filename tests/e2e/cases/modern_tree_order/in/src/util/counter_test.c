@@ -1,0 +1,1 @@
+counter_reset(total);
