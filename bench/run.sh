@@ -7,7 +7,7 @@ usage() {
     cat <<'EOF'
 usage: bench/run.sh [--corpus DIR | --kernel] [--runs N] [--cpus N]
                     [--vok PATH | --commit REV] [--beside REV] [--scratch DIR]
-                    [--no-ctags]
+                    [--no-ctags] [--modern]
 
   --corpus DIR  measure the generated corpus in DIR (made by gen_corpus.py with
                 its defaults when DIR does not exist yet), or any tree of C files
@@ -28,6 +28,8 @@ usage: bench/run.sh [--corpus DIR | --kernel] [--runs N] [--cpus N]
   --scratch DIR where vok writes its reports (default bench/.cache/scratch/;
                 /dev/shm takes the disk's write-back out of the measurement)
   --no-ctags    leave out ctags -x (it is the slowest command by far)
+  --modern      today's C (-m): the .c and .h files of the tree, named by one
+                word "DIR/*" per directory against one word "TREE/**"
 
 Every directory that holds .c files is one input word "DIR/*" of vok; cat,
 wc -w and ctags -x get the same files as arguments, in the order vok reads
@@ -45,6 +47,7 @@ corpus=
 kernel=0
 vok=
 ctags=1
+modern=0
 cpus=
 commit=
 beside=
@@ -60,6 +63,7 @@ while [ $# -gt 0 ]; do
         --commit) commit=${2:?--commit needs a revision}; shift 2 ;;
         --beside) beside=${2:?--beside needs a revision}; shift 2 ;;
         --no-ctags) ctags=0; shift ;;
+        --modern) modern=1; shift ;;
         --scratch) scratch_root=${2:?--scratch needs a directory}; shift 2 ;;
         --cpus) cpus=${2:?--cpus needs a number}; shift 2 ;;
         -h|--help) usage; exit 0 ;;
@@ -181,7 +185,9 @@ scratch=${scratch_root:-$cache/scratch}/$tag
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-python3 "$here/inputs.py" "$main" "$scratch/dirs" "$scratch/files"
+inputs_mode=()
+[ "$modern" = 1 ] && inputs_mode=(--modern)
+python3 "$here/inputs.py" "${inputs_mode[@]}" "$main" "$scratch/dirs" "$scratch/files"
 mapfile -t files <"$scratch/files"
 mapfile -t dirs <"$scratch/dirs"
 [ ${#files[@]} -gt 0 ] || die "no .c files under $main"
@@ -246,8 +252,10 @@ for v in "vok -c" "vok -m -c" "vok -c -i" "vok" "vok -m" "vok -i"; do
     # A build from before -m would only print its usage.
     [ -z "$vok_beside" ] || [[ $v == *-m* ]] || labels+=("$beside_rev: $v")
 done
+# Today's C: the same files by one word per directory, and by one for all.
+[ "$modern" = 1 ] && labels=("cat" "wc -w" "vok -m -c DIR/*" "vok -m -c TREE/**")
 [ "$ctags" = 1 ] && labels+=("ctags -x")
-if [ -n "$adv" ]; then
+if [ -n "$adv" ] && [ "$modern" = 0 ]; then
     for f in sorted shuffled longline; do
         [ -f "$adv/$f/$f.c" ] || die "$adv/$f/$f.c is missing"
     done
@@ -264,8 +272,12 @@ run_label() {
         "vok -c -i") m_vok c31 "$scratch/c31.err" -c -i "${words[@]}" ;;
         "vok") m_vok s8 "$scratch/s8.err" "${words[@]}" ;;
         "vok -i") m_vok s31 "$scratch/s31.err" -i "${words[@]}" ;;
-        "vok -m -c") m_vok m8c "$scratch/m8c.err" -m -c "${words[@]}" ;;
-        "vok -m") m_vok m8 "$scratch/m8.err" -m "${words[@]}" ;;
+        # With -m a word "DIR/*" would take the headers too: "DIR/*.c" names
+        # the very files the default reads.
+        "vok -m -c") m_vok m8c "$scratch/m8c.err" -m -c "${words[@]/%/.c}" ;;
+        "vok -m") m_vok m8 "$scratch/m8.err" -m "${words[@]/%/.c}" ;;
+        "vok -m -c DIR/*") m_vok mdirs "$scratch/mdirs.err" -m -c "${words[@]}" ;;
+        "vok -m -c TREE/**") m_vok mtree "$scratch/mtree.err" -m -c "$main/**" ;;
         "sorted: vok -c") m_vok adv "$scratch/adv.err" -c "$adv/sorted/*" ;;
         "shuffled: vok -c") m_vok adv "$scratch/adv.err" -c "$adv/shuffled/*" ;;
         "sorted: vok -c -i") m_vok adv "$scratch/adv.err" -c -i "$adv/sorted/*" ;;
@@ -330,6 +342,16 @@ for e in "$scratch"/*.err; do
         tail -n +2 "$e" | head -5 >&2
     fi
 done
+
+if [ "$modern" = 1 ]; then
+    # Both ways must have read every file of the list, each once.
+    for out in mdirs mtree; do
+        listed=$(tr -d '\r' <"$scratch/$out.ref" | sed -n '/^\fCross Reference files:/,$p' |
+            sed -n "s|^.\{8\}: $main/||p" | LC_ALL=C sort)
+        [ "$listed" = "$(LC_ALL=C sort "$scratch/files")" ] ||
+            note "$out.ref does not list the files of the tree (see $scratch/files)"
+    done
+fi
 
 note "counting references and keys in the reports"
 for item in "vok -c:c8:8:combined" "vok -c -i:c31:31:combined" "vok:s8:8:separate" "vok -i:s31:31:separate"; do

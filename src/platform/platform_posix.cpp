@@ -258,7 +258,7 @@ bool tree_first(tree_record& rec, std::string_view pattern, name_test want)
     std::string dir(pattern.substr(0, cut));
     if (w.last == "**") {
         dir += "**/";
-        w.last = "*";
+        w.last.assign(1, '*'); // not = "*": g++ 12 -O3 warns of a false overlap
     }
     split_tree_pattern(dir, w);
     walk(w, "", 0);
@@ -271,7 +271,7 @@ bool tree_first(tree_record& rec, std::string_view pattern, name_test want)
     for (tree_match& m : rec.matches) {
         if (!m.dir_failed) continue;
         if (m.path.empty())
-            m.path = ".";
+            m.path.assign(1, '.');
         else
             m.path.pop_back();
     }
