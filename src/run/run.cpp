@@ -19,6 +19,7 @@ void usage()
         "       -i  Expanded Symbols (31), else 8 chars.\n",
         "       -p  Print C source (with linenumbers) as well.\n",
         "       -c  Concatanate input files(s)\n",
+        "       -m  Modern C: // comments, C23 keywords, .h files, ** trees\n",
         "       -o  Output to \"outfile\"\n\n",
         "Input files may have wild-card names\n",
         "Default input filetype is \".c\"\n",

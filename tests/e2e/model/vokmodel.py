@@ -90,6 +90,7 @@ USAGE = [
     b"       -i  Expanded Symbols (31), else 8 chars.\n",
     b"       -p  Print C source (with linenumbers) as well.\n",
     b"       -c  Concatanate input files(s)\n",
+    b"       -m  Modern C: // comments, C23 keywords, .h files, ** trees\n",
     b"       -o  Output to \"outfile\"\n\n",
     b"Input files may have wild-card names\n",
     b"Default input filetype is \".c\"\n",
