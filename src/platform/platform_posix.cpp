@@ -197,21 +197,21 @@ void add_files(tree_walk& w, const std::string& below, const dir_entries& ents)
 
 void walk(tree_walk& w, const std::string& below, std::size_t j);
 
-// rest[j] is "**": this directory and every one under it.  Where the walk
-// starts, a directory that is not there is no fault.
-void walk_tree(tree_walk& w, const std::string& below, std::size_t j, bool start)
+// rest[j] is "**": this directory and every one under it.  A directory
+// that is not there (any more) holds nothing to be missed.
+void walk_tree(tree_walk& w, const std::string& below, std::size_t j)
 {
     dir_entries ents;
     bool missing = false;
     if (!read_entries(w.fixed + below, ents, missing)) {
-        if (!start || !missing) w.out.push_back({w.fixed + below, 0, true});
+        if (!missing) w.out.push_back({w.fixed + below, 0, true});
         return;
     }
     if (j + 1 == w.rest.size())
         add_files(w, below, ents);
     else
         walk(w, below, j + 1);
-    for (const std::string& s : ents.subdirs) walk_tree(w, below + s + "/", j, false);
+    for (const std::string& s : ents.subdirs) walk_tree(w, below + s + "/", j);
 }
 
 void walk(tree_walk& w, const std::string& below, std::size_t j)
@@ -221,7 +221,7 @@ void walk(tree_walk& w, const std::string& below, std::size_t j)
         bool missing = false;
         if (read_entries(w.fixed + below, ents, missing)) add_files(w, below, ents);
     } else if (w.rest[j] == "**") {
-        walk_tree(w, below, j, true);
+        walk_tree(w, below, j);
     } else {
         walk(w, below + std::string(w.rest[j]) + "/", j + 1);
     }
