@@ -25,6 +25,19 @@ void start_line(std::string& line, const char* name, const char* tag, std::size_
     }
 }
 
+// Columns a line has for its numbers: refs_per_line five-column fields.
+int number_room() { return settings.refs_per_line * 5; }
+
+// Columns line number `v` takes: up to four digits fill five, a longer
+// number takes one blank before its digits, so no two numbers run together.
+int field_width(int v)
+{
+    if (v >= 0 && v < 10000) return 5;
+    int len = v < 0 ? 2 : 1;
+    for (; v <= -10 || v >= 10; v /= 10) ++len;
+    return len < 5 ? 5 : len + 1;
+}
+
 void keep_name(page_writer& w, const char* name, std::size_t width)
 {
     std::memcpy(w.last_name, name, width);
@@ -41,17 +54,20 @@ void print_symbol(page_writer& w, const sym_node& node)
     } else {
         start_line(w.line, blanks, node.file_tag, width);
     }
-    int k = 0;
+    const int room = number_room();
+    int used = 0;
     char num[16];
     for (const ref_entry* r = node.first_ref; r; r = r->next) {
         for (std::uint32_t i = 0; i < r->count; ++i) {
-            if (k >= settings.refs_per_line) {
+            int v = r->lines()[i];
+            int n = int(format_num(num, v, field_width(v)) - num);
+            if (used > 0 && used + n > room) {
                 put_line(w);
-                k = 0;
+                used = 0;
                 start_line(w.line, blanks, node.file_tag, width);
             }
-            ++k;
-            w.line.append(num, std::size_t(format_num(num, r->lines()[i], 5) - num));
+            used += n;
+            w.line.append(num, std::size_t(n));
         }
     }
     put_line(w);
@@ -87,11 +103,24 @@ struct print_part {
 
 constexpr std::size_t PART_BYTES = 1 << 21;
 
-// A node prints one line per refs_per_line numbers, and at least one.
+// The lines print_symbol() gives a node: at least one, and another each
+// time the next number does not fit.
 std::size_t lines_of(const sym_node& n)
 {
-    std::size_t per = std::size_t(settings.refs_per_line);
-    return n.refs == 0 ? 1 : (n.refs + per - 1) / per;
+    const int room = number_room();
+    int used = 0;
+    std::size_t lines = 1;
+    for (const ref_entry* r = n.first_ref; r; r = r->next) {
+        for (std::uint32_t i = 0; i < r->count; ++i) {
+            int w = field_width(r->lines()[i]);
+            if (used > 0 && used + w > room) {
+                ++lines;
+                used = 0;
+            }
+            used += w;
+        }
+    }
+    return lines;
 }
 
 // Advances the page counters over `lines` body lines, as put_line() does.

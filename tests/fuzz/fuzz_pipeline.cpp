@@ -37,7 +37,7 @@
 
 namespace {
 
-// The report's line numbers are read as fixed five-column fields.
+// Longer inputs only slow the replay down; libFuzzer makes none so long.
 constexpr std::size_t MAX_INPUT = 99998;
 // Body lines on a page before the next one overflows it.
 constexpr int BODY_LINES = 57;
@@ -229,7 +229,8 @@ void check_listing(report_reader& r, const file_record& rec)
 void check_xref(report_reader& r, const std::vector<const file_record*>& files, const options& opt)
 {
     const std::size_t width = opt.width();
-    const int rpl = opt.refs_per_line();
+    // Columns for numbers: refs_per_line five-column fields.
+    const std::size_t room = 5 * std::size_t(opt.refs_per_line());
     const std::string xh =
         "\fCross Reference " +
         (opt.combined ? std::string("listing: ") : "list of: " + files[0]->tag + " ") + stamp;
@@ -240,7 +241,7 @@ void check_xref(report_reader& r, const std::vector<const file_record*>& files, 
     std::string name;                  // of the entry being read
     const file_record* from = nullptr; // its file
     std::vector<int> lines;            // its line numbers so far
-    int last_count = 0;                // numbers on its last line
+    std::size_t last_used = 0;         // columns of numbers on its last line
     std::size_t entries = 0, printed = 0, want_entries = 0, want_printed = 0;
     for (const file_record* f : files) {
         want_entries += f->refs.size();
@@ -278,8 +279,35 @@ void check_xref(report_reader& r, const std::vector<const file_record*>& files, 
             FUZZ_CHECK(file, what() + ": unknown file tag");
         }
         const std::string field = line.substr(0, width);
+        // The number fields: up to four digits right-aligned in five
+        // columns, a longer number one blank and its digits.
+        const std::string nums = line.substr(cols);
+        FUZZ_CHECK(nums.size() <= room, what() + ": " + std::to_string(nums.size()) +
+                                            " columns of numbers, room for " +
+                                            std::to_string(room));
+        std::vector<std::pair<int, std::size_t>> fields; // number, columns
+        for (std::size_t f = 0; f < nums.size();) {
+            std::size_t i = f;
+            while (i < nums.size() && nums[i] == ' ') ++i;
+            const std::size_t lead = i - f;
+            int v = 0;
+            for (; i < nums.size() && nums[i] != ' '; ++i) {
+                FUZZ_CHECK(nums[i] >= '0' && nums[i] <= '9', what() + ": bad number field");
+                FUZZ_CHECK(v < 100000000, what() + ": number too long");
+                v = v * 10 + (nums[i] - '0');
+            }
+            const std::size_t digits = i - f - lead;
+            FUZZ_CHECK(digits >= 1, what() + ": empty number field");
+            FUZZ_CHECK(digits <= 4 ? lead + digits == 5 : lead == 1,
+                       what() + ": number " + std::to_string(v) + " in a field of " +
+                           std::to_string(i - f) + " columns");
+            fields.emplace_back(v, i - f);
+            f = i;
+        }
+        FUZZ_CHECK(!fields.empty(), what() + ": no line numbers");
         if (field == blanks && file == from) {
-            FUZZ_CHECK(last_count == rpl, what() + ": continuation of a line not full");
+            FUZZ_CHECK(last_used + fields[0].second > room,
+                       what() + ": continuation of a line that had room for its first number");
         } else {
             end_entry();
             if (field == blanks) {
@@ -296,22 +324,9 @@ void check_xref(report_reader& r, const std::vector<const file_record*>& files, 
             from = file;
             lines.clear();
         }
-        const std::string nums = line.substr(cols);
-        FUZZ_CHECK(nums.size() % 5 == 0, what() + ": numbers not in 5-column fields");
-        last_count = int(nums.size() / 5);
-        FUZZ_CHECK(last_count >= 1 && last_count <= rpl,
-                   what() + ": " + std::to_string(last_count) + " numbers on a line of " +
-                       std::to_string(rpl));
+        last_used = nums.size();
         const int lines_read = int(file->lines.size());
-        for (std::size_t f = 0; f < nums.size(); f += 5) {
-            std::size_t i = f;
-            while (i < f + 5 && nums[i] == ' ') ++i;
-            FUZZ_CHECK(i < f + 5, what() + ": empty number field");
-            int v = 0;
-            for (; i < f + 5; ++i) {
-                FUZZ_CHECK(nums[i] >= '0' && nums[i] <= '9', what() + ": bad number field");
-                v = v * 10 + (nums[i] - '0');
-            }
+        for (const auto& [v, w] : fields) {
             FUZZ_CHECK(v >= 1 && v <= lines_read, what() + ": line " + std::to_string(v) +
                                                       " outside 1.." + std::to_string(lines_read));
             FUZZ_CHECK(lines.empty() || lines.back() <= v, what() + ": line numbers decrease");

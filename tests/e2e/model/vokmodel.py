@@ -513,14 +513,21 @@ class Vok:
             if self.opt_concat:
                 line += tag + b" "
                 lead += tag + b" "
-            k = 0
+            # Up to four digits take five columns; a longer number takes
+            # its digits and one blank.  A line holds no more columns of
+            # numbers than refs_per_line five-column fields.
+            room = 5 * self.refs_per_line
+            used = 0
             for ref in self.tree[key]:
-                if k >= self.refs_per_line:
+                field = b"%5d" % ref
+                if len(field) > 4 and field[0:1] != b" ":
+                    field = b" " + field
+                if used > 0 and used + len(field) > room:
                     self.put_line(line)
-                    k = 0
+                    used = 0
                     line = lead
-                k += 1
-                line += b"%5d" % ref
+                used += len(field)
+                line += field
             self.put_line(line)
 
     # -- driver --------------------------------------------------------------

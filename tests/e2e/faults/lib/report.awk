@@ -49,18 +49,22 @@ function rpt_list(no, text) {
 # reference, then rpt_end().
 function rpt_entry(name) {
     rpt_xline = sprintf("%-" (SYM + 2) "s:", name)
-    rpt_k = 0
+    rpt_used = 0
 }
 
-function rpt_ref(no) {
-    if (rpt_k >= RPT_PER) {
+# Up to four digits take five columns, a longer number its digits and one
+# blank; a line holds at most RPT_PER five-column fields' worth of them.
+function rpt_ref(no,    field) {
+    field = sprintf("%5d", no)
+    if (length(field) > 4 && substr(field, 1, 1) != " ") field = " " field
+    if (rpt_used > 0 && rpt_used + length(field) > 5 * RPT_PER) {
         rpt_count()
         printf "%s\r\n", rpt_xline
         rpt_xline = sprintf("%" (SYM + 2) "s:", "")
-        rpt_k = 0
+        rpt_used = 0
     }
-    rpt_k++
-    rpt_xline = rpt_xline sprintf("%5d", no)
+    rpt_used += length(field)
+    rpt_xline = rpt_xline field
 }
 
 function rpt_end() {
