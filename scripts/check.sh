@@ -1,21 +1,61 @@
 #!/usr/bin/env bash
 # Builds vok and runs the whole test suite twice: an optimised build, and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer.  Ends with the
+# tests that were skipped, and why (a tool or library not installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
+skipped=$(mktemp)
+# shellcheck disable=SC2317  # run by the trap
+report_skipped() {
+    if [ -s "$skipped" ]; then
+        echo "== skipped tests"
+        sort -u "$skipped"
+    fi
+    rm -f "$skipped"
+}
+trap report_skipped EXIT
+
+# Appends "BUILD: TEST: reason" for each test ctest did not run, the reason
+# being what the test said as it skipped (its SKIP line, else its last line).
+note_skipped() { # build-dir, ctest-output
+    local dir=$1 out=$2 log=$1/Testing/Temporary/LastTest.log name reason
+    sed -n '/^The following tests did not run:/,/^[^[:space:]]/s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' \
+        "$out" | while read -r name; do
+        reason=$(awk -v t="$name" '
+            $0 ~ /^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); cur = $0 }
+            cur == t && /^<end of output>$/ { inout = 0; cur = "" }
+            inout && NF { last = $0; if (!skip && /SKIP/) skip = $0 }
+            cur == t && /^Output:$/ { getline; inout = 1 }
+            END { print (skip != "" ? skip : last) }' "$log" 2>/dev/null)
+        echo "$dir: $name: ${reason:-no reason given}" >>"$skipped"
+    done
+}
+
 run_suite() { # build-dir, cmake options...
     local dir=$1
     shift
-    cmake -S . -B "$dir" -DVOK_TESTS=ON "$@" >/dev/null
+    mkdir -p "$dir"
+    cmake -S . -B "$dir" -DVOK_TESTS=ON "$@" >"$dir/configure.log" 2>&1 ||
+        { cat "$dir/configure.log"; return 1; }
+    if grep -q 'GoogleTest not found' "$dir/configure.log"; then
+        echo "GoogleTest is not installed (Debian package libgtest-dev):" \
+            "the unit tests are not built, and are skipped"
+    fi
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    local status=0
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" | tee "$dir/ctest.out" || status=$?
+    note_skipped "$dir" "$dir/ctest.out"
+    return $status
 }
 
 if command -v clang-format >/dev/null; then
     echo "== clang-format"
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+else
+    echo "clang-format is not installed: the format check is skipped" |
+        tee -a "$skipped"
 fi
 
 echo "== optimised build"

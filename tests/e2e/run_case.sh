@@ -76,6 +76,12 @@ if [ -e "$CASE/skip_if_root" ] && [ "$(id -u)" = 0 ]; then
     fi
 fi
 
+if [ -n "$(find "$CASE/expected" -name '*.ref.xz' -print -quit 2>/dev/null)" ] &&
+    ! command -v xz >/dev/null 2>&1; then
+    echo "$NAME: SKIPPED: xz is not installed (Debian package xz-utils): the expected report is compressed"
+    exit 77
+fi
+
 # VOK_E2E_CPUS=LIST runs vok on those processors only (taskset), so that
 # a case can also be run the way a one-processor machine runs it.
 if [ -n "${VOK_E2E_CPUS:-}" ]; then
