@@ -6,6 +6,41 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+// What the spooler answers for a file that its FCB did not open.
+constexpr int SPOOL_FILE_NOT_FOUND = 2;
+
+// The FCB's name as a file name: "A.REF".
+std::string short_name(const dos_fcb& fcb)
+{
+    std::string_view f(fcb.name.data(), fcb.name.size());
+    std::string_view base = f.substr(0, f.substr(0, 8).find_last_not_of(' ') + 1);
+    std::string_view ext = f.substr(8, f.substr(8).find_last_not_of(' ') + 1);
+    return std::string(base) + (ext.empty() ? "" : ".") + std::string(ext);
+}
+
+// Why the report was not found by its 8.3 name, which is how it is handed
+// to the spooler.
+std::string not_found_why(const std::string& name)
+{
+    if (name.find('/') != std::string::npos) return "the name has a directory part";
+    if (name.size() >= 2 && name[1] == ':') return "the name names a drive";
+    if (name.empty() || name[0] == ' ') return "the name begins with a blank";
+    if (name[0] == '.') return "the name begins with \".\"";
+    return "another file here has the same 8.3 name, " + short_name(print_fcb);
+}
+
+// `name` as one word for a POSIX shell, and not an option of lp's.
+std::string shell_word(const std::string& name)
+{
+    const std::string path = name[0] == '-' ? "./" + name : name;
+    if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                               "0123456789._/:+-") == std::string::npos)
+        return path;
+    std::string q = "'";
+    for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 } // namespace
 
 std::array<char, 11> fcb_name(std::string_view text)
@@ -70,7 +105,11 @@ int spool_submit(std::string_view name)
 
 void spool_output(const std::string& path)
 {
-    if (spool_submit(path) != 0)
+    int r = spool_submit(path);
+    if (r == SPOOL_FILE_NOT_FOUND)
+        console_err("Cannot find " + path + " by its 8.3 name: " + not_found_why(path) +
+                    ". Print it by hand: lp " + shell_word(path) + "\n");
+    if (r != 0)
         console_out("ERR - Can't spool print " + path + "\n");
     else
         console_out(path + " queued for printing...\n");
