@@ -10,7 +10,8 @@
 # the UNIX socket DIR/cups.sock, the only address the scheduler listens on.
 # There is one raw queue, "capture", set as the default destination. Its
 # backend copies the bytes of job N verbatim to DIR/out/job-N.out, so a test
-# can compare exactly what was printed. No filters run for a raw queue.
+# can compare exactly what was printed. No filters run for a raw queue; the
+# installed filters are there for queues a test adds with a PPD of its own.
 #
 # Environment:
 #   CUPS_PRIVATE_TIMEOUT     seconds to wait for start-up and for jobs (10)
@@ -192,6 +193,10 @@ cmd_start() {
         die "cannot create the directories in $dir"
     # cupsd starts every child through ServerBin/daemon/cups-exec.
     ln -sfn "$sysbin/daemon" "$dir/bin/daemon" || die "cannot link $dir/bin/daemon"
+    # The installed filters, for queues that are not raw (cups-filters').
+    if [ -d "$sysbin/filter" ]; then
+        ln -sfn "$sysbin/filter" "$dir/bin/filter" || die "cannot link $dir/bin/filter"
+    fi
     write_config || die "cannot write the configuration in $dir"
     if use_copy; then
         cp -f -- "$cupsd" "$dir/bin/cupsd" || die "cannot copy $cupsd"
