@@ -29,6 +29,8 @@ note_skipped() { # build-dir, ctest-output
             inout && NF { last = $0; if (!skip && /SKIP/) skip = $0 }
             cur == t && /^Output:$/ { getline; inout = 1 }
             END { print (skip != "" ? skip : last) }' "$log" 2>/dev/null)
+        # A case that names itself before its reason: the name once is enough.
+        reason=${reason#"${name##*.}: "}
         echo "$dir: $name: ${reason:-no reason given}" >>"$skipped"
     done
 }
