@@ -65,10 +65,10 @@ void idents_reset(ident_shards& shared)
     shared.generation = ident_shards::next_generation();
 }
 
-void tree_take_idents(sym_tree& tree, ident_shards& from)
+void keys_take_idents(sym_keys& keys, ident_shards& from)
 {
     for (ident_shards::shard& sh : from.shards) {
-        tree.ident_list.insert(tree.ident_list.end(), sh.list.begin(), sh.list.end());
+        keys.idents.insert(keys.idents.end(), sh.list.begin(), sh.list.end());
         std::vector<sym_ident*>().swap(sh.list);
         sh.index = {};
     }

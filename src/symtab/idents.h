@@ -38,4 +38,4 @@ void tree_share_idents(sym_tree& tree);
 void idents_reset(ident_shards& shared);
 
 // Takes over the identifiers of the shards.
-void tree_take_idents(sym_tree& tree, ident_shards& from);
+void keys_take_idents(sym_keys& keys, ident_shards& from);

@@ -6,6 +6,7 @@
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -62,6 +63,12 @@ inline bool same_token(const sym_ident* id, const char* tok)
 }
 
 inline bool same_token(const sym_node* n, const char* tok) { return same_token(n->ident, tok); }
+
+// Words a packed entry of `count` line numbers takes.
+inline std::size_t entry_words(std::uint32_t count)
+{
+    return (offsetof(sym_entry, first_line) + count * sizeof(int) + 7) / 8;
+}
 
 // A new identifier carved from `p`, with room for its key, which the caller
 // writes.
