@@ -6,18 +6,41 @@
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace {
 
+// The first sixteen characters of a token, and whether the rest of it is
+// blank: enough to tell tokens apart without fetching their identifier.
+struct token_head {
+    std::uint64_t word[2];
+    bool blank_tail;
+};
+
+token_head head_of(const char* tok)
+{
+    std::size_t n = token_width();
+    token_head h{{0, 0}, true};
+    if (n <= 16) {
+        std::memcpy(h.word, tok, n);
+        return h;
+    }
+    std::memcpy(h.word, tok, 16);
+    for (std::size_t i = 16; i < n; ++i) h.blank_tail = h.blank_tail && tok[i] == ' ';
+    return h;
+}
+
 sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
 {
     const char* tok = local->key + token_width();
     // Common names come again in file after file: each thread keeps those
-    // it met last at hand, and takes a shard's lock only for the others.
+    // it met last at hand, with the head of their token, and takes a
+    // shard's lock only for the others.
     struct recent_ident {
+        token_head head;
         std::uint32_t hash;
         sym_ident* ident;
     };
@@ -25,16 +48,22 @@ sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
         std::uint64_t generation = 0;
         std::vector<recent_ident> slot;
     };
+    constexpr std::size_t RECENT = 1 << 16;
     thread_local recent_idents recent;
     if (recent.generation != shared.generation) {
-        recent.slot.assign(1 << 14, {0, nullptr});
+        recent.slot.assign(RECENT, {{{0, 0}, false}, 0, nullptr});
         recent.generation = shared.generation;
     }
-    recent_ident& seen = recent.slot[local->hash & ((1 << 14) - 1)];
-    if (seen.ident && seen.hash == local->hash && same_token(seen.ident, tok)) return seen.ident;
+    token_head head = head_of(tok);
+    recent_ident& seen = recent.slot[local->hash & (RECENT - 1)];
+    if (seen.ident && seen.hash == local->hash && seen.head.word[0] == head.word[0] &&
+        seen.head.word[1] == head.word[1] &&
+        ((seen.head.blank_tail && head.blank_tail) || same_token(seen.ident, tok)))
+        return seen.ident;
     ident_shards::shard& sh = shared.shards[local->hash >> 22];
     std::lock_guard<std::mutex> held(sh.lock);
     seen.hash = local->hash;
+    seen.head = head;
     return seen.ident = find_or_make(
                sh.index, local->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
                [&] {

@@ -15,15 +15,15 @@ inline std::size_t token_width() { return std::size_t(settings.token_width); }
 
 template <typename T> void rehash(hash_index<T>& ix)
 {
-    std::vector<T*> old;
+    std::vector<hash_slot<T>> old;
     old.swap(ix.slots);
-    ix.slots.assign(old.empty() ? 64 : 2 * old.size(), nullptr);
+    ix.slots.assign(old.empty() ? 64 : 2 * old.size(), {0, nullptr});
     std::size_t mask = ix.slots.size() - 1;
-    for (T* e : old) {
-        if (!e) continue;
-        std::size_t i = e->hash & mask;
-        while (ix.slots[i]) i = (i + 1) & mask;
-        ix.slots[i] = e;
+    for (const hash_slot<T>& s : old) {
+        if (!s.entry) continue;
+        std::size_t i = s.hash & mask;
+        while (ix.slots[i].entry) i = (i + 1) & mask;
+        ix.slots[i] = s;
     }
 }
 
@@ -33,12 +33,14 @@ T* find_or_make(hash_index<T>& ix, std::uint32_t h, Same same, Make make)
     if (2 * (ix.used + 1) > ix.slots.size()) rehash(ix);
     std::size_t mask = ix.slots.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        T* e = ix.slots[i];
-        if (!e) {
+        hash_slot<T>& s = ix.slots[i];
+        if (!s.entry) {
             ++ix.used;
-            return ix.slots[i] = make();
+            T* e = make();
+            s = {h, e};
+            return e;
         }
-        if (e->hash == h && same(e)) return e;
+        if (s.hash == h && same(s.entry)) return s.entry;
     }
 }
 

@@ -42,8 +42,15 @@ struct sym_node {
     std::uint32_t refs; // line numbers recorded
 };
 
+// An entry's hash is kept beside it, so that a probe that does not match
+// need not fetch the entry.
+template <typename T> struct hash_slot {
+    std::uint32_t hash;
+    T* entry;
+};
+
 template <typename T> struct hash_index {
-    std::vector<T*> slots; // open addressing; size is a power of two
+    std::vector<hash_slot<T>> slots; // open addressing; size is a power of two
     std::size_t used = 0;
 };
 
