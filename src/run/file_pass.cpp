@@ -104,6 +104,7 @@ struct job_queue {
     std::mutex lock;
     std::condition_variable work;
     std::condition_variable finished;
+    const file_job* awaited = nullptr; // the job the file pass waits for
     std::deque<file_job*> waiting;
     unsigned idle = 0; // workers waiting for a job
     bool closing = false;
@@ -124,7 +125,8 @@ void work(job_queue& q)
         run_job(*job);
         held.lock();
         job->done = true;
-        q.finished.notify_all();
+        // Only the job awaited wakes the file pass: not one wake-up a file.
+        if (job == q.awaited) q.finished.notify_all();
     }
 }
 
@@ -167,7 +169,9 @@ void complete(file_pass& fp, file_job& job)
 {
     if (job.queued) {
         std::unique_lock<std::mutex> held(fp.queue.lock);
+        fp.queue.awaited = &job;
         fp.queue.finished.wait(held, [&] { return job.done; });
+        fp.queue.awaited = nullptr;
         if (!job.opened || job.start_comment == fp.open_comment) return;
         job.text.clear();
         tree_release(job.tree);
