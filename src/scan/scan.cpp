@@ -79,18 +79,16 @@ const auto plain = [] {
 
 inline std::uint8_t cls(const char* p) { return char_class[static_cast<unsigned char>(*p)]; }
 
-// Completes the token after the identifier's characters; p is just past
-// them.
+// Completes the token after the identifier's characters, which were
+// written over blanks; p is just past them.
 const char* mark_function(char* token, const char* p, std::size_t stored)
 {
     while (*p == ' ') ++p;
-    std::size_t width = std::size_t(settings.token_width);
     if (*p == '(') {
         token[stored++] = '(';
         token[stored++] = ')';
     }
-    std::memset(token + stored, ' ', width - stored);
-    token[width] = '\0';
+    token[settings.token_width] = '\0';
     return p;
 }
 
@@ -158,16 +156,18 @@ int next_ident(scan_state& s)
         case CC_IDENT:
         case CC_HASH: {
             bool ident = *p != '#';
+            // Blanks first, of a constant width: no fill to measure after.
+            std::memset(token, ' ', sizeof s.token - 1);
             std::size_t n = 0;
             do {
                 if (n < sym_len) token[n++] = *p;
                 ++p;
             } while (cls(p) == CC_IDENT || cls(p) == CC_DIGIT);
-            std::memset(token + n, 0, sizeof s.token - n);
             if (ident && !is_reserved(token, n)) {
                 s.scan_pos = std::size_t(mark_function(token, p, n) - line);
                 return 1;
             }
+            token[n] = '\0';
             if (!ident && directive_index(token) == DIR_INCLUDE) p = skip_include(p);
             break;
         }
