@@ -36,6 +36,19 @@ void keep_name(page_writer& w, const char* name, std::size_t width)
     w.last_name[width] = '\0';
 }
 
+// "%5d": the common case, a number of at most five digits, done here.
+char* put_num5(char* out, int value)
+{
+    if (value < 0 || value > 99999) return format_num(out, value, 5);
+    char* e = out + 5;
+    do {
+        *--e = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (e > out) *--e = ' ';
+    return out + 5;
+}
+
 // The walk in key order, and the file tags its places name.
 struct walk {
     const std::vector<walk_item>& order;
@@ -59,20 +72,29 @@ void print_symbol(page_writer& w, const walk& wk, const walk_item* begin, const 
     } else {
         start_line(w.line, blanks, tag, width);
     }
+    // The numbers are gathered here and added to the line at its end.
+    char nums[512];
+    char* n = nums;
     int k = 0;
-    char num[16];
     for (const walk_item* p = begin; p < end; ++p) {
         const int* lines = p->entry->lines();
         for (std::uint32_t i = 0; i < p->entry->count; ++i) {
             if (k >= settings.refs_per_line) {
+                w.line.append(nums, std::size_t(n - nums));
+                n = nums;
                 put_line(w);
                 k = 0;
                 start_line(w.line, blanks, tag, width);
             }
             ++k;
-            w.line.append(num, std::size_t(format_num(num, lines[i], 5) - num));
+            if (n > nums + sizeof nums - 16) {
+                w.line.append(nums, std::size_t(n - nums));
+                n = nums;
+            }
+            n = put_num5(n, lines[i]);
         }
     }
+    w.line.append(nums, std::size_t(n - nums));
     put_line(w);
 }
 
