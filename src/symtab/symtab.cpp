@@ -32,14 +32,21 @@ const std::uint64_t hash_seed = [] {
 std::uint32_t hash_token(const char* p, std::size_t n)
 {
     std::uint64_t h = hash_seed;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
+    std::uint64_t w = 0;
+    if (n < 8) {
+        std::memcpy(&w, p, n);
+        h = mix(h, w);
+    } else {
+        // Whole words, the last one ending with the token (overlapping the
+        // one before it): no copy of a varying length.
+        const char* last = p + n - 8;
+        for (; p < last; p += 8) {
+            std::memcpy(&w, p, 8);
+            h = mix(h, w);
+        }
+        std::memcpy(&w, last, 8);
         h = mix(h, w);
     }
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = mix(h, w);
     return std::uint32_t(h >> 32) ^ std::uint32_t(h);
 }
 
