@@ -2,6 +2,7 @@
 
 #include "run/settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -53,6 +54,13 @@ const auto reserved_by_length = [] {
 
 const char* const directives[7] = {"#define", "#else", "#if", "#ifdef", "#ifndef", "#include", ""};
 
+bool is_reserved_word(std::uint64_t w, std::size_t n)
+{
+    for (std::uint64_t r : reserved_by_length[n])
+        if (r == w) return true;
+    return false;
+}
+
 // The reserved words are 2 to 8 characters long: each is compared as one
 // 64-bit word against those of its own length.
 bool is_reserved(const char* text, std::size_t n)
@@ -60,10 +68,35 @@ bool is_reserved(const char* text, std::size_t n)
     if (n < 2 || n > 8) return false;
     std::uint64_t w = 0;
     std::memcpy(&w, text, n);
-    for (std::uint64_t r : reserved_by_length[n])
-        if (r == w) return true;
-    return false;
+    return is_reserved_word(w, n);
 }
+
+// The first n bytes of a word, for n of 0 to 8.
+const auto first_bytes = [] {
+    std::array<std::uint64_t, 9> t{};
+    for (std::size_t n = 0; n <= 8; ++n) std::memset(&t[n], 0xff, n);
+    return t;
+}();
+
+// The same for a token, which has room for a whole word: one load, no copy
+// of a varying length.
+bool is_reserved_token(const char* token, std::size_t n)
+{
+    if (n < 2 || n > 8) return false;
+    std::uint64_t w;
+    std::memcpy(&w, token, 8);
+    return is_reserved_word(w & first_bytes[n], n);
+}
+
+// Characters that go on a word: those of identifiers, and digits.
+const auto word_char = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t k = char_class[std::size_t(c)];
+        t[std::size_t(c)] = k == CC_IDENT || k == CC_DIGIT;
+    }
+    return t;
+}();
 
 // Characters the scan steps over one at a time and nothing else: not the
 // end, not a form feed, and of no class that starts a word, a comment, a
@@ -156,14 +189,17 @@ int next_ident(scan_state& s)
         case CC_IDENT:
         case CC_HASH: {
             bool ident = *p != '#';
-            // Blanks first, of a constant width: no fill to measure after.
+            const char* word = p;
+            do ++p;
+            while (word_char[static_cast<unsigned char>(*p)]);
+            std::size_t n = std::min(std::size_t(p - word), sym_len);
+            // Blanks first, of a constant width, then the characters a word
+            // at a time: no copy or fill of a varying length.
             std::memset(token, ' ', sizeof s.token - 1);
-            std::size_t n = 0;
-            do {
-                if (n < sym_len) token[n++] = *p;
-                ++p;
-            } while (cls(p) == CC_IDENT || cls(p) == CC_DIGIT);
-            if (ident && !is_reserved(token, n)) {
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8) std::memcpy(token + i, word + i, 8);
+            for (; i < n; ++i) token[i] = word[i];
+            if (ident && !is_reserved_token(token, n)) {
                 s.scan_pos = std::size_t(mark_function(token, p, n) - line);
                 return 1;
             }
