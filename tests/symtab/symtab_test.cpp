@@ -110,6 +110,7 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
         for (j = i + 1; j < order.size() && order[j].key_refs == 0;) ++j;
         collect(keys, &order[i], &order[j]);
     }
+    idents_reset(shared); // gives the shared identifiers' memory back
     return out;
 }
 
