@@ -40,24 +40,33 @@ const char* const reserved_words[28] = {
     "if",     "int",    "long",   "register", "return",   "short",    "sizeof",
     "static", "struct", "switch", "typedef",  "union",    "unsigned", "while"};
 
-// The reserved words by length, each as the 64-bit word of its characters.
-const auto reserved_by_length = [] {
-    std::array<std::vector<std::uint64_t>, 9> t;
-    for (const char* w : reserved_words) {
+// The reserved words, each as the 64-bit word of its characters (zeros
+// after them), in a small open-addressed set: a word is known by one probe
+// or two, whatever its length.
+constexpr std::size_t RESERVED_SLOTS = 64;
+
+std::size_t reserved_slot(std::uint64_t w) { return (w * 0x9e3779b97f4a7c15ull) >> 58; }
+
+const auto reserved_set = [] {
+    std::array<std::uint64_t, RESERVED_SLOTS> t{};
+    for (const char* word : reserved_words) {
         std::uint64_t v = 0;
-        std::size_t n = std::strlen(w);
-        std::memcpy(&v, w, n);
-        t[n].push_back(v);
+        std::memcpy(&v, word, std::strlen(word));
+        std::size_t i = reserved_slot(v);
+        while (t[i] != 0) i = (i + 1) % RESERVED_SLOTS;
+        t[i] = v;
     }
     return t;
 }();
 
 const char* const directives[7] = {"#define", "#else", "#if", "#ifdef", "#ifndef", "#include", ""};
 
-bool is_reserved_word(std::uint64_t w, std::size_t n)
+// No identifier holds a zero byte: w names a reserved word only when its
+// characters and length are those of one.
+bool is_reserved_word(std::uint64_t w)
 {
-    for (std::uint64_t r : reserved_by_length[n])
-        if (r == w) return true;
+    for (std::size_t i = reserved_slot(w); reserved_set[i] != 0; i = (i + 1) % RESERVED_SLOTS)
+        if (reserved_set[i] == w) return true;
     return false;
 }
 
@@ -68,7 +77,7 @@ bool is_reserved(const char* text, std::size_t n)
     if (n < 2 || n > 8) return false;
     std::uint64_t w = 0;
     std::memcpy(&w, text, n);
-    return is_reserved_word(w, n);
+    return is_reserved_word(w);
 }
 
 // The first n bytes of a word, for n of 0 to 8.
@@ -85,7 +94,7 @@ bool is_reserved_token(const char* token, std::size_t n)
     if (n < 2 || n > 8) return false;
     std::uint64_t w;
     std::memcpy(&w, token, 8);
-    return is_reserved_word(w & first_bytes[n], n);
+    return is_reserved_word(w & first_bytes[n]);
 }
 
 // Characters that go on a word: those of identifiers, and digits.
