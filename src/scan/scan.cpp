@@ -201,7 +201,7 @@ int next_ident(scan_state& s)
             const char* word = p;
             do ++p;
             while (word_char[static_cast<unsigned char>(*p)]);
-            std::size_t n = std::min(std::size_t(p - word), sym_len);
+            std::size_t n = std::min({std::size_t(p - word), sym_len, sizeof s.token - 2});
             // Blanks first, of a constant width, then the characters a word
             // at a time: no copy or fill of a varying length.
             std::memset(token, ' ', sizeof s.token - 1);
