@@ -78,7 +78,6 @@ void process_file(file_job& job)
     if (settings.opt_listing) new_page(w);
     read_file(job, scan, w);
     if (settings.opt_concat) {
-        tree_share_idents(job.tree);
         tree_pack(job.tree, job.packed);
     } else {
         set_xref_heading(w, job.match.tag);

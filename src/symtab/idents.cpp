@@ -33,9 +33,10 @@ token_head head_of(const char* tok)
     return h;
 }
 
-sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
+} // namespace
+
+sym_ident* shared_ident(ident_shards& shared, std::uint32_t hash, const char* tok)
 {
-    const char* tok = local->key + token_width();
     // Common names come again in file after file: each thread keeps those
     // it met last at hand, with the head of their token, and takes a
     // shard's lock only for the others.
@@ -55,33 +56,24 @@ sym_ident* shared_ident(ident_shards& shared, const sym_ident* local)
         recent.generation = shared.generation;
     }
     token_head head = head_of(tok);
-    recent_ident& seen = recent.slot[local->hash & (RECENT - 1)];
-    if (seen.ident && seen.hash == local->hash && seen.head.word[0] == head.word[0] &&
+    recent_ident& seen = recent.slot[hash & (RECENT - 1)];
+    if (seen.ident && seen.hash == hash && seen.head.word[0] == head.word[0] &&
         seen.head.word[1] == head.word[1] &&
         ((seen.head.blank_tail && head.blank_tail) || same_token(seen.ident, tok)))
         return seen.ident;
-    ident_shards::shard& sh = shared.shards[local->hash >> 22];
+    ident_shards::shard& sh = shared.shards[hash >> 22];
     std::lock_guard<std::mutex> held(sh.lock);
-    seen.hash = local->hash;
+    seen.hash = hash;
     seen.head = head;
     return seen.ident = find_or_make(
-               sh.index, local->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
+               sh.index, hash, [tok](const sym_ident* e) { return same_token(e, tok); },
                [&] {
-                   sym_ident* id = carve_ident(sh.memory, local->hash);
-                   std::memcpy(id->key, local->key, 2 * token_width());
+                   sym_ident* id = carve_ident(sh.memory, hash);
+                   make_sort_key(tok, id->key);
+                   std::memcpy(id->key + token_width(), tok, token_width());
                    sh.list.push_back(id);
                    return id;
                });
-}
-
-} // namespace
-
-void tree_share_idents(sym_tree& tree)
-{
-    for (sym_node* n : tree.node_list) n->ident = shared_ident(*tree.shared, n->ident);
-    tree.idents = {};
-    tree.ident_list.clear();
-    pool_reset(tree.scratch);
 }
 
 void idents_reset(ident_shards& shared)

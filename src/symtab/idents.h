@@ -30,10 +30,6 @@ struct ident_shards {
     }
 };
 
-// Gives every node the shared identifier of its key, and forgets the
-// table's own.
-void tree_share_idents(sym_tree& tree);
-
 // Empties the shards, for a table of their own.
 void idents_reset(ident_shards& shared);
 

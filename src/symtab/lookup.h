@@ -72,6 +72,10 @@ inline std::size_t entry_words(std::uint32_t count)
     return (offsetof(sym_entry, first_line) + count * sizeof(int) + 7) / 8;
 }
 
+// The identifier of `token`, whose hash is `hash`, among those a combined
+// run shares, made when it is new to the run (idents.cpp).
+sym_ident* shared_ident(ident_shards& shared, std::uint32_t hash, const char* token);
+
 // A new identifier carved from `p`, with room for its key, which the caller
 // writes.
 inline sym_ident* carve_ident(sym_pool& p, std::uint32_t h)

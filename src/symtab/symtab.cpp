@@ -62,15 +62,15 @@ hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
     return *tree.tag_nodes;
 }
 
-// While a file is read its identifiers are its own, close at hand; a
-// combined run's files then share theirs (share_idents).
+// A file's identifiers are its own, but a combined run's files share
+// theirs.
 sym_ident* find_ident(sym_tree& tree, std::uint32_t h, const char* token)
 {
-    sym_pool& memory = tree.shared ? tree.scratch : tree.memory;
+    if (tree.shared) return shared_ident(*tree.shared, h, token);
     return find_or_make(
         tree.idents, h, [token](const sym_ident* e) { return same_token(e, token); },
         [&] {
-            sym_ident* id = carve_ident(memory, h);
+            sym_ident* id = carve_ident(tree.memory, h);
             make_sort_key(token, id->key);
             std::memcpy(id->key + token_width(), token, token_width());
             tree.ident_list.push_back(id);
@@ -180,5 +180,4 @@ void tree_release(sym_tree& tree)
 {
     tree_clear(tree);
     pool_reset(tree.memory);
-    pool_reset(tree.scratch);
 }

@@ -66,9 +66,8 @@ struct sym_tree {
     std::unordered_map<std::uint64_t, hash_index<sym_node>> by_tag;
     hash_index<sym_node>* tag_nodes = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
-    sym_pool memory;                // where its nodes and references are carved
-    ident_shards* shared = nullptr; // identifiers to be kept there at last,
-    sym_pool scratch;               // and meanwhile carved here; else in `memory`
+    sym_pool memory;                // where its nodes, references and own identifiers are carved
+    ident_shards* shared = nullptr; // a combined run's identifiers, which its nodes then name
 };
 
 // Records the identifier `token` (sym_len + 2 characters) as occurring on

@@ -73,10 +73,9 @@ struct entry_in {
     bool new_file = false;
 };
 
-// The table's keys packed onto `keys`, with identifiers shared.
+// The table's keys packed onto `keys`.
 void pack(sym_tree& tree, sym_keys& keys)
 {
-    tree_share_idents(tree);
     tree_pack(tree, keys.files);
     tree_release(tree);
 }
