@@ -112,8 +112,8 @@ struct walk_item {
 };
 
 // Packs the keys of the table, one block per file tag, onto `out`.  The
-// entries name the table's identifiers (the shared ones, once shared),
-// which must outlive them.
+// entries name the table's identifiers (in a combined run the shared
+// ones), which must outlive them.
 void tree_pack(const sym_tree& tree, std::vector<sym_packed>& out);
 
 // Forgets every symbol; their memory stays the table's.
