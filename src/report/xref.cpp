@@ -216,15 +216,17 @@ void format_parts(part_queue& q, const walk& wk)
     for (std::size_t i; (i = take_part(q, held)) < q.parts.size();) format_part(q, wk, i, held);
 }
 
-// Writes the parts in order as they are done, formatting the next one here
-// when no other thread has taken it.  False when a part ran out of memory:
+// Writes the parts in order as they are done, formatting parts here too
+// while it waits.  False when a part ran out of memory:
 // what it printed is kept, nothing after it.
 bool write_parts(part_queue& q, const walk& wk)
 {
     for (std::size_t k = 0; k < q.parts.size(); ++k) {
         std::unique_lock<std::mutex> held(q.lock);
         while (!q.parts[k].done) {
-            if (q.next == k)
+            // While another thread formats part k, this one formats the
+            // next part not taken, if the writing is not too far behind.
+            if (q.next < q.parts.size() && q.next < q.written + q.ahead)
                 format_part(q, wk, q.next++, held);
             else
                 q.changed.wait(held);
