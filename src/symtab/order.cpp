@@ -146,10 +146,16 @@ void keys_in_order(sym_keys& keys, std::vector<walk_item>& order)
     order.assign(all.size(), {nullptr, 0, 0});
     {
         std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        const std::size_t n = all.size();
         std::size_t i = 0;
         for (std::size_t f : files)
-            for (std::size_t k = 0; k < keys.files[f].entries; ++k, ++i)
+            for (std::size_t k = 0; k < keys.files[f].entries; ++k, ++i) {
+                // The places written lie at random in large arrays: each is
+                // fetched ahead, its counter first.
+                if (i + 32 < n) __builtin_prefetch(&next[rank_of[i + 32]], 1);
+                if (i + 16 < n) __builtin_prefetch(&order[next[rank_of[i + 16]]], 1);
                 order[next[rank_of[i]]++] = {all[i], all[i]->count, tag_of[f]};
+            }
     }
     std::vector<const sym_entry*>().swap(all);
     std::vector<std::uint32_t>().swap(rank_of);
