@@ -182,15 +182,18 @@ void BM_enter_and_order(benchmark::State& state)
     settings.sym_len = int(state.range(0));
     derive_widths(settings);
     auto tokens = make_tokens(settings.sym_len, order(state.range(1)));
-    std::vector<const sym_node*> order;
+    std::vector<walk_item> order;
     for (auto _ : state) {
         {
             sym_tree tree;
             for (const entry& e : tokens) {
                 enter_token(tree, e.tok.data(), "bench   ", e.line);
             }
+            sym_keys keys;
+            tree_pack(tree, keys.files);
+            keys.idents = tree.ident_list;
             order.clear();
-            tree_in_order(tree, order);
+            keys_in_order(keys, order);
             benchmark::DoNotOptimize(order.data());
             tree_release(tree);
         }

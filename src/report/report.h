@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-struct sym_tree;
+struct sym_keys;
 
 constexpr int PAGE_BODY_LINES = 57;
 
@@ -60,8 +60,8 @@ void report_write_sunk(std::string_view bytes);
 // columns); returns the end.
 char* format_num(char* out, int value, int width);
 
-// The cross reference of `tree`, one entry per key, in key order.
-void print_tree(page_writer& w, sym_tree& tree);
+// The cross reference of the table, one entry per key, in key order.
+void print_tree(page_writer& w, sym_keys& keys);
 
 // With -m, after the combined cross reference: which file each tag stands
 // for, one line per file read, in the order read.

@@ -5,8 +5,13 @@
 #include "symtab/symtab.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,83 +49,130 @@ void keep_name(page_writer& w, const char* name, std::size_t width)
     w.last_name[width] = '\0';
 }
 
-void print_symbol(page_writer& w, const sym_node& node)
+// "%5d": the common case, a number of at most five digits, done here.
+char* put_num5(char* out, int value)
+{
+    if (value < 0 || value > 99999) return format_num(out, value, 5);
+    char* e = out + 5;
+    do {
+        *--e = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (e > out) *--e = ' ';
+    return out + 5;
+}
+
+// The walk in key order, and the file tags its places name.
+struct walk {
+    const std::vector<walk_item>& order;
+    const std::vector<std::array<char, 8>>& tags;
+    const std::vector<char>& wide_tags; // beside tags: line numbers of 10000 or more
+};
+
+const char* name_of(const walk_item& place)
+{
+    return place.entry->ident->key + std::size_t(settings.token_width);
+}
+
+// Prints one key: the walk's places [begin, end), the first naming it.
+void print_symbol(page_writer& w, const walk& wk, const walk_item* begin, const walk_item* end)
 {
     std::size_t width = std::size_t(settings.token_width);
-    const char* name = node.ident->key + width;
+    const char* name = name_of(*begin);
+    const char* tag = wk.tags[begin->tag].data();
     if (std::memcmp(name, w.last_name, width) != 0) {
         keep_name(w, name, width);
-        start_line(w.line, name, node.file_tag, width);
+        start_line(w.line, name, tag, width);
     } else {
-        start_line(w.line, blanks, node.file_tag, width);
+        start_line(w.line, blanks, tag, width);
     }
+    // The numbers are gathered here and added to the line at its end.
     const int room = number_room();
+    char nums[512];
+    char* n = nums;
     int used = 0;
-    char num[16];
-    for (const ref_entry* r = node.first_ref; r; r = r->next) {
-        for (std::uint32_t i = 0; i < r->count; ++i) {
-            int v = r->lines()[i];
-            int n = int(format_num(num, v, field_width(v)) - num);
-            if (used > 0 && used + n > room) {
+    for (const walk_item* p = begin; p < end; ++p) {
+        const int* lines = p->entry->lines();
+        for (std::uint32_t i = 0; i < p->entry->count; ++i) {
+            const int v = lines[i];
+            const int fw = v >= 0 && v < 10000 ? 5 : field_width(v);
+            if (used > 0 && used + fw > room) {
+                w.line.append(nums, std::size_t(n - nums));
+                n = nums;
                 put_line(w);
                 used = 0;
-                start_line(w.line, blanks, node.file_tag, width);
+                start_line(w.line, blanks, tag, width);
             }
-            used += n;
-            w.line.append(num, std::size_t(n));
+            used += fw;
+            if (n > nums + sizeof nums - 16) {
+                w.line.append(nums, std::size_t(n - nums));
+                n = nums;
+            }
+            n = fw == 5 ? put_num5(n, v) : format_num(n, v, fw);
         }
     }
+    w.line.append(nums, std::size_t(n - nums));
     put_line(w);
 }
 
-// Prints nodes [begin, end) of the walk.  The walk jumps about the table's
-// memory: what the coming entries need is fetched ahead.
-void print_nodes(page_writer& w, const std::vector<const sym_node*>& order, std::size_t begin,
-                 std::size_t end)
+// Prints places [begin, end) of the walk, which start keys.  The entries
+// lie about the table's memory in the order of the files: what the coming
+// places need is fetched ahead, the entry first, then its identifier.
+void print_places(page_writer& w, const walk& wk, std::size_t begin, std::size_t end)
 {
-    // The node first, then what it points to: its identifier (the key is
-    // carved right after it) and its first line numbers.
     constexpr std::size_t AHEAD = 16;
-    for (std::size_t i = begin; i < end; ++i) {
-        if (i + AHEAD < end) __builtin_prefetch(order[i + AHEAD]);
-        if (i + AHEAD / 2 < end) {
-            const sym_node* soon = order[i + AHEAD / 2];
-            __builtin_prefetch(soon->ident);
-            __builtin_prefetch(soon->first_ref);
-        }
-        print_symbol(w, *order[i]);
+    const std::vector<walk_item>& order = wk.order;
+    std::size_t far = begin, near = begin;
+    for (std::size_t i = begin; i < end;) {
+        std::size_t j = i + 1;
+        while (j < end && order[j].key_refs == 0) ++j;
+        for (; far < end && far < j + AHEAD; ++far) __builtin_prefetch(order[far].entry);
+        for (; near < end && near < j + AHEAD / 2; ++near)
+            __builtin_prefetch(order[near].entry->ident);
+        print_symbol(w, wk, order.data() + i, order.data() + j);
+        i = j;
     }
 }
 
-// A stretch of the cross reference, formatted on a thread of its own into
-// `text`, with a writer of its own that starts in the page state the
-// stretch is known to start in.
+// A stretch of the cross reference, formatted by any thread into `text`,
+// with a writer of its own that starts in the page state the stretch is
+// known to start in.
 struct print_part {
-    std::size_t begin, end; // nodes of the walk
+    std::size_t begin, end; // places of the walk
     page_writer pages;
     std::string text;
+    bool done = false;
+    bool no_memory = false;
 };
 
 constexpr std::size_t PART_BYTES = 1 << 21;
 
-// The lines print_symbol() gives a node: at least one, and another each
-// time the next number does not fit.
-std::size_t lines_of(const sym_node& n)
+// The lines print_symbol() gives the key at places [begin, end): at least
+// one, and another each time the next number does not fit.
+std::size_t lines_of(const walk_item* begin, const walk_item* end)
 {
     const int room = number_room();
     int used = 0;
     std::size_t lines = 1;
-    for (const ref_entry* r = n.first_ref; r; r = r->next) {
-        for (std::uint32_t i = 0; i < r->count; ++i) {
-            int w = field_width(r->lines()[i]);
-            if (used > 0 && used + w > room) {
+    for (const walk_item* p = begin; p < end; ++p) {
+        const int* nums = p->entry->lines();
+        for (std::uint32_t i = 0; i < p->entry->count; ++i) {
+            int fw = field_width(nums[i]);
+            if (used > 0 && used + fw > room) {
                 ++lines;
                 used = 0;
             }
-            used += w;
+            used += fw;
         }
     }
     return lines;
+}
+
+// A key of numbers below 10000 prints one line per refs_per_line numbers.
+std::size_t lines_of(std::uint32_t refs)
+{
+    std::size_t per = std::size_t(settings.refs_per_line);
+    return (refs + per - 1) / per;
 }
 
 // Advances the page counters over `lines` body lines, as put_line() does.
@@ -133,23 +185,19 @@ void count_lines(int& pg, int& pl, std::size_t lines)
     }
 }
 
-// Cuts the walk into parts of about PART_BYTES each, each with a writer
-// that starts where the parts before it leave `w` (its sink still unset).
-std::vector<print_part> cut_parts(const page_writer& w, const std::vector<const sym_node*>& order)
+// Cuts the walk into parts of about PART_BYTES each, at keys, each with a
+// writer that starts where the parts before it leave `w` (its sink unset).
+std::vector<print_part> cut_parts(const page_writer& w, const walk& wk)
 {
-    std::vector<std::uint32_t> lines(order.size()), refs(order.size());
-    in_ranges(order.size(), [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) {
-            lines[i] = std::uint32_t(lines_of(*order[i]));
-            refs[i] = order[i]->refs;
-        }
-    });
+    const std::vector<walk_item>& order = wk.order;
     std::vector<print_part> parts;
     const std::size_t name_width = std::size_t(settings.token_width);
     std::size_t width = name_width + (settings.opt_concat ? 10 : 1) + 2;
     int pg = w.page_no, pl = w.page_lines;
     std::size_t bytes = PART_BYTES;
     for (std::size_t i = 0; i < order.size(); ++i) {
+        std::uint32_t refs = order[i].key_refs;
+        if (refs == 0) continue;
         if (bytes >= PART_BYTES) {
             if (!parts.empty()) parts.back().end = i;
             print_part& part = parts.emplace_back();
@@ -159,45 +207,113 @@ std::vector<print_part> cut_parts(const page_writer& w, const std::vector<const 
             part.pages.page_no = pg;
             part.pages.page_lines = pl;
             if (i > 0)
-                keep_name(part.pages, order[i - 1]->ident->key + name_width, name_width);
+                keep_name(part.pages, name_of(order[i - 1]), name_width);
             else
                 std::memcpy(part.pages.last_name, w.last_name, sizeof w.last_name);
             bytes = 0;
         }
-        bytes += lines[i] * width + 5 * refs[i];
-        count_lines(pg, pl, lines[i]);
+        std::size_t lines = lines_of(refs);
+        if (wk.wide_tags[order[i].tag]) {
+            std::size_t end = i + 1;
+            while (end < order.size() && order[end].key_refs == 0) ++end;
+            lines = lines_of(&order[i], order.data() + end);
+        }
+        bytes += lines * width + 5 * refs;
+        count_lines(pg, pl, lines);
     }
     return parts;
 }
 
+// The parts of a parallel print: formatted by any thread, written in order
+// by the one that prints the table, never too far ahead of the writing.
+struct part_queue {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<print_part>& parts;
+    std::size_t next = 0;    // the first part no thread has taken
+    std::size_t written = 0; // parts in the report
+    std::size_t ahead;       // parts formatted but not yet written, at most
+};
+
+// Takes the next part, or none (parts.size()) when there is no more to
+// take.
+std::size_t take_part(part_queue& q, std::unique_lock<std::mutex>& held)
+{
+    q.changed.wait(held, [&] { return q.next >= q.parts.size() || q.next < q.written + q.ahead; });
+    return q.next < q.parts.size() ? q.next++ : q.parts.size();
+}
+
+void format_part(part_queue& q, const walk& wk, std::size_t i, std::unique_lock<std::mutex>& held)
+{
+    held.unlock();
+    print_part& part = q.parts[i];
+    bool ok = run_task([&] { print_places(part.pages, wk, part.begin, part.end); });
+    held.lock();
+    part.no_memory = !ok;
+    part.done = true;
+    q.changed.notify_all();
+}
+
+void format_parts(part_queue& q, const walk& wk)
+{
+    std::unique_lock<std::mutex> held(q.lock);
+    for (std::size_t i; (i = take_part(q, held)) < q.parts.size();) format_part(q, wk, i, held);
+}
+
+// Writes the parts in order as they are done, formatting parts here too
+// while it waits.  False when a part ran out of memory:
+// what it printed is kept, nothing after it.
+bool write_parts(part_queue& q, const walk& wk)
+{
+    for (std::size_t k = 0; k < q.parts.size(); ++k) {
+        std::unique_lock<std::mutex> held(q.lock);
+        while (!q.parts[k].done) {
+            // While another thread formats part k, this one formats the
+            // next part not taken, if the writing is not too far behind.
+            if (q.next < q.parts.size() && q.next < q.written + q.ahead)
+                format_part(q, wk, q.next++, held);
+            else
+                q.changed.wait(held);
+        }
+        held.unlock();
+        report_write_sunk(q.parts[k].text);
+        std::string().swap(q.parts[k].text);
+        held.lock();
+        if (q.parts[k].no_memory) q.next = q.parts.size(); // no part is taken any more
+        q.written = k + 1;
+        q.changed.notify_all();
+        if (q.parts[k].no_memory) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-void print_tree(page_writer& w, sym_tree& tree)
+void print_tree(page_writer& w, sym_keys& keys)
 {
-    std::vector<const sym_node*> order;
-    tree_in_order(tree, order);
+    std::vector<walk_item> order;
+    keys_in_order(keys, order);
+    const walk wk{order, keys.tags, keys.wide_tags};
     unsigned threads = worker_count();
-    // A large table straight to the report is formatted in parallel, a
-    // round of parts at a time, each part starting where the last ended.
+    // A large table straight to the report is formatted in parallel, parts
+    // written as they are done, each part starting where the last ended.
     if (w.sink || threads == 0 || order.size() < 10000) {
-        print_nodes(w, order, 0, order.size());
+        print_places(w, wk, 0, order.size());
         return;
     }
-    std::vector<print_part> parts = cut_parts(w, order);
+    std::vector<print_part> parts = cut_parts(w, wk);
     for (print_part& part : parts) part.pages.sink = &part.text;
-    for (std::size_t round = 0; round < parts.size(); round += threads) {
-        std::size_t n = std::min<std::size_t>(threads, parts.size() - round);
-        std::size_t done = run_parallel(n, [&](std::size_t i) {
-            print_part& part = parts[round + i];
-            print_nodes(part.pages, order, part.begin, part.end);
-        });
-        // What a part that ran out of memory printed is kept, nothing after it.
-        for (std::size_t i = 0; i < n && i <= done; ++i) {
-            report_write_sunk(parts[round + i].text);
-            std::string().swap(parts[round + i].text);
-        }
-        if (done < n) out_of_memory();
+    part_queue q{{}, {}, parts, 0, 0, 4 * std::size_t(threads)};
+    // This thread writes and formats too: one helper fewer than processors.
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([&] { format_parts(q, wk); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the parts are formatted here, in turn.
     }
+    bool ok = write_parts(q, wk);
+    for (std::thread& t : helpers) t.join();
+    if (!ok) out_of_memory();
     // The writer goes on where the last part left off.
     const page_writer& last = parts.back().pages;
     w.page_no = last.page_no;

@@ -32,8 +32,9 @@ struct alignas(64) file_job {
     text_in stream;
     file_match match;
     int start_comment = 0;
-    std::string text; // its listing and, in separate mode, its cross reference
-    sym_tree tree;    // its symbols; in combined mode kept for the run's
+    std::string text;               // its listing and, in separate mode, its cross reference
+    sym_tree tree;                  // its symbols while it is read,
+    std::vector<sym_packed> packed; // and, combined mode, its keys once it is read
     int end_comment = 0;
     int end_page = 0;    // the page its part of the report ends on
     bool queued = false; // to a worker, else read when completed
@@ -124,13 +125,18 @@ void process_file(file_job& job)
     set_listing_heading(w, job.match.name);
     if (settings.opt_listing) new_page(w);
     read_file(job, scan, w);
-    if (settings.opt_concat) tree_share_idents(job.tree);
-    if (!settings.opt_concat) {
+    if (settings.opt_concat) {
+        tree_pack(job.tree, job.packed);
+    } else {
         set_xref_heading(w, job.match.tag);
+        sym_keys keys;
+        tree_pack(job.tree, keys.files);
+        keys.idents = job.tree.ident_list;
         new_page(w);
-        print_tree(w, job.tree);
-        tree_release(job.tree);
+        print_tree(w, keys);
     }
+    // The file's keys are packed: the table's memory goes back at once.
+    tree_release(job.tree);
     // Today's C: a comment left open ends with its file.
     job.end_comment = settings.opt_modern ? 0 : scan.in_comment;
     job.end_page = w.page_no;
@@ -139,12 +145,14 @@ void process_file(file_job& job)
 void run_job(file_job& job)
 {
     job.no_memory = !run_task([&] { process_file(job); });
+    if (job.no_memory) tree_release(job.tree);
 }
 
 struct job_queue {
     std::mutex lock;
     std::condition_variable work;
     std::condition_variable finished;
+    const file_job* awaited = nullptr; // the job the file pass waits for
     std::deque<file_job*> waiting;
     unsigned idle = 0; // workers waiting for a job
     bool closing = false;
@@ -165,7 +173,8 @@ void work(job_queue& q)
         run_job(*job);
         held.lock();
         job->done = true;
-        q.finished.notify_all();
+        // Only the job awaited wakes the file pass: not one wake-up a file.
+        if (job == q.awaited) q.finished.notify_all();
     }
 }
 
@@ -174,7 +183,7 @@ struct file_pass {
     std::deque<std::unique_ptr<file_job>> in_flight; // in file order
     std::size_t limit = 1;
     int open_comment = 0;           // at the end of the last file written
-    sym_tree tree;                  // combined mode: all files' symbols,
+    sym_keys keys;                  // combined mode: all files' keys,
     ident_shards idents;            // whose identifiers every file's table finds here
     page_writer pages;              // the report's own writer: the combined cross reference
     std::vector<listed_file> files; // combined, with -m: every file read
@@ -209,10 +218,13 @@ void complete(file_pass& fp, file_job& job)
 {
     if (job.queued) {
         std::unique_lock<std::mutex> held(fp.queue.lock);
+        fp.queue.awaited = &job;
         fp.queue.finished.wait(held, [&] { return job.done; });
+        fp.queue.awaited = nullptr;
         if (!job.opened || job.start_comment == fp.open_comment) return;
         job.text.clear();
         tree_release(job.tree);
+        job.packed.clear();
         job.read_failed = false;
     }
     job.start_comment = fp.open_comment;
@@ -237,7 +249,8 @@ void consume(file_pass& fp, file_job& job)
     if (job.no_memory) out_of_memory();
     fp.open_comment = job.end_comment;
     fp.pages.page_no = job.end_page;
-    if (settings.opt_concat) tree_merge(fp.tree, job.tree);
+    if (settings.opt_concat)
+        for (sym_packed& p : job.packed) fp.keys.files.push_back(std::move(p));
     if (settings.opt_concat && settings.opt_modern) {
         fp.files.push_back({{}, job.match.path});
         std::memcpy(fp.files.back().tag, job.match.tag, sizeof job.match.tag);
@@ -297,7 +310,7 @@ bool run_file_pass(int count, const char** words)
     fp.open_comment = 0;
     fp.pages = page_writer();
     fp.files.clear();
-    tree_release(fp.tree);
+    fp.keys = {};
     idents_reset(fp.idents);
     input_reset();
     bool first = true;
@@ -322,11 +335,10 @@ bool run_file_pass(int count, const char** words)
     finish_all(fp);
     stop_workers(fp);
     if (settings.opt_concat && !first) {
-        tree_take_idents(fp.tree, fp.idents);
-        tree_seal(fp.tree);
+        keys_take_idents(fp.keys, fp.idents);
         set_xref_heading(fp.pages, nullptr);
         new_page(fp.pages);
-        print_tree(fp.pages, fp.tree);
+        print_tree(fp.pages, fp.keys);
         if (settings.opt_modern) print_file_list(fp.pages, fp.files);
     }
     return !first;

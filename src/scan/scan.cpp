@@ -2,6 +2,7 @@
 
 #include "run/settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,19 +40,35 @@ const char* const reserved_words[28] = {
     "if",     "int",    "long",   "register", "return",   "short",    "sizeof",
     "static", "struct", "switch", "typedef",  "union",    "unsigned", "while"};
 
-// The reserved words by length, each as the 64-bit word of its characters.
-const auto reserved_by_length = [] {
-    std::array<std::vector<std::uint64_t>, 9> t;
-    for (const char* w : reserved_words) {
+// The reserved words, each as the 64-bit word of its characters (zeros
+// after them), in a small open-addressed set: a word is known by one probe
+// or two, whatever its length.
+constexpr std::size_t RESERVED_SLOTS = 64;
+
+std::size_t reserved_slot(std::uint64_t w) { return (w * 0x9e3779b97f4a7c15ull) >> 58; }
+
+const auto reserved_set = [] {
+    std::array<std::uint64_t, RESERVED_SLOTS> t{};
+    for (const char* word : reserved_words) {
         std::uint64_t v = 0;
-        std::size_t n = std::strlen(w);
-        std::memcpy(&v, w, n);
-        t[n].push_back(v);
+        std::memcpy(&v, word, std::strlen(word));
+        std::size_t i = reserved_slot(v);
+        while (t[i] != 0) i = (i + 1) % RESERVED_SLOTS;
+        t[i] = v;
     }
     return t;
 }();
 
 const char* const directives[7] = {"#define", "#else", "#if", "#ifdef", "#ifndef", "#include", ""};
+
+// No identifier holds a zero byte: w names a reserved word only when its
+// characters and length are those of one.
+bool is_reserved_word(std::uint64_t w)
+{
+    for (std::size_t i = reserved_slot(w); reserved_set[i] != 0; i = (i + 1) % RESERVED_SLOTS)
+        if (reserved_set[i] == w) return true;
+    return false;
+}
 
 // The reserved words are 2 to 8 characters long: each is compared as one
 // 64-bit word against those of its own length.
@@ -60,10 +77,35 @@ bool is_reserved(const char* text, std::size_t n)
     if (n < 2 || n > 8) return false;
     std::uint64_t w = 0;
     std::memcpy(&w, text, n);
-    for (std::uint64_t r : reserved_by_length[n])
-        if (r == w) return true;
-    return false;
+    return is_reserved_word(w);
 }
+
+// The first n bytes of a word, for n of 0 to 8.
+const auto first_bytes = [] {
+    std::array<std::uint64_t, 9> t{};
+    for (std::size_t n = 0; n <= 8; ++n) std::memset(&t[n], 0xff, n);
+    return t;
+}();
+
+// The same for a token, which has room for a whole word: one load, no copy
+// of a varying length.
+bool is_reserved_token(const char* token, std::size_t n)
+{
+    if (n < 2 || n > 8) return false;
+    std::uint64_t w;
+    std::memcpy(&w, token, 8);
+    return is_reserved_word(w & first_bytes[n]);
+}
+
+// Characters that go on a word: those of identifiers, and digits.
+const auto word_char = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t k = char_class[std::size_t(c)];
+        t[std::size_t(c)] = k == CC_IDENT || k == CC_DIGIT;
+    }
+    return t;
+}();
 
 // Characters the scan steps over one at a time and nothing else: not the
 // end, not a form feed, and of no class that starts a word, a comment, a
@@ -79,18 +121,16 @@ const auto plain = [] {
 
 inline std::uint8_t cls(const char* p) { return char_class[static_cast<unsigned char>(*p)]; }
 
-// Completes the token after the identifier's characters; p is just past
-// them.
+// Completes the token after the identifier's characters, which were
+// written over blanks; p is just past them.
 const char* mark_function(char* token, const char* p, std::size_t stored)
 {
     while (*p == ' ') ++p;
-    std::size_t width = std::size_t(settings.token_width);
     if (*p == '(') {
         token[stored++] = '(';
         token[stored++] = ')';
     }
-    std::memset(token + stored, ' ', width - stored);
-    token[width] = '\0';
+    token[settings.token_width] = '\0';
     return p;
 }
 
@@ -158,16 +198,21 @@ int next_ident(scan_state& s)
         case CC_IDENT:
         case CC_HASH: {
             bool ident = *p != '#';
-            std::size_t n = 0;
-            do {
-                if (n < sym_len) token[n++] = *p;
-                ++p;
-            } while (cls(p) == CC_IDENT || cls(p) == CC_DIGIT);
-            std::memset(token + n, 0, sizeof s.token - n);
-            if (ident && !is_reserved(token, n)) {
+            const char* word = p;
+            do ++p;
+            while (word_char[static_cast<unsigned char>(*p)]);
+            std::size_t n = std::min({std::size_t(p - word), sym_len, sizeof s.token - 2});
+            // Blanks first, of a constant width, then the characters a word
+            // at a time: no copy or fill of a varying length.
+            std::memset(token, ' ', sizeof s.token - 1);
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8) std::memcpy(token + i, word + i, 8);
+            for (; i < n; ++i) token[i] = word[i];
+            if (ident && !is_reserved_token(token, n)) {
                 s.scan_pos = std::size_t(mark_function(token, p, n) - line);
                 return 1;
             }
+            token[n] = '\0';
             if (!ident && directive_index(token) == DIR_INCLUDE) p = skip_include(p);
             break;
         }

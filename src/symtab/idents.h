@@ -30,12 +30,8 @@ struct ident_shards {
     }
 };
 
-// Gives every node the shared identifier of its key, and forgets the
-// table's own.
-void tree_share_idents(sym_tree& tree);
-
 // Empties the shards, for a table of their own.
 void idents_reset(ident_shards& shared);
 
 // Takes over the identifiers of the shards.
-void tree_take_idents(sym_tree& tree, ident_shards& from);
+void keys_take_idents(sym_keys& keys, ident_shards& from);

@@ -6,6 +6,7 @@
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -14,15 +15,15 @@ inline std::size_t token_width() { return std::size_t(settings.token_width); }
 
 template <typename T> void rehash(hash_index<T>& ix)
 {
-    std::vector<T*> old;
+    std::vector<hash_slot<T>> old;
     old.swap(ix.slots);
-    ix.slots.assign(old.empty() ? 64 : 2 * old.size(), nullptr);
+    ix.slots.assign(old.empty() ? 64 : 2 * old.size(), {0, nullptr});
     std::size_t mask = ix.slots.size() - 1;
-    for (T* e : old) {
-        if (!e) continue;
-        std::size_t i = e->hash & mask;
-        while (ix.slots[i]) i = (i + 1) & mask;
-        ix.slots[i] = e;
+    for (const hash_slot<T>& s : old) {
+        if (!s.entry) continue;
+        std::size_t i = s.hash & mask;
+        while (ix.slots[i].entry) i = (i + 1) & mask;
+        ix.slots[i] = s;
     }
 }
 
@@ -32,12 +33,14 @@ T* find_or_make(hash_index<T>& ix, std::uint32_t h, Same same, Make make)
     if (2 * (ix.used + 1) > ix.slots.size()) rehash(ix);
     std::size_t mask = ix.slots.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        T* e = ix.slots[i];
-        if (!e) {
+        hash_slot<T>& s = ix.slots[i];
+        if (!s.entry) {
             ++ix.used;
-            return ix.slots[i] = make();
+            T* e = make();
+            s = {h, e};
+            return e;
         }
-        if (e->hash == h && same(e)) return e;
+        if (s.hash == h && same(s.entry)) return s.entry;
     }
 }
 
@@ -62,6 +65,16 @@ inline bool same_token(const sym_ident* id, const char* tok)
 }
 
 inline bool same_token(const sym_node* n, const char* tok) { return same_token(n->ident, tok); }
+
+// Words a packed entry of `count` line numbers takes.
+inline std::size_t entry_words(std::uint32_t count)
+{
+    return (offsetof(sym_entry, first_line) + count * sizeof(int) + 7) / 8;
+}
+
+// The identifier of `token`, whose hash is `hash`, among those a combined
+// run shares, made when it is new to the run (idents.cpp).
+sym_ident* shared_ident(ident_shards& shared, std::uint32_t hash, const char* token);
 
 // A new identifier carved from `p`, with room for its key, which the caller
 // writes.

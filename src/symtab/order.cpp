@@ -1,5 +1,5 @@
-// The table's walk: every node in key order, put in order once and in
-// parallel when the table is large.
+// The table's walk: every key's entries in key order, put in order once
+// and in parallel when the table is large.
 #include "run/parallel.h"
 #include "symtab/lookup.h"
 #include "symtab/symtab.h"
@@ -68,31 +68,102 @@ void rank_idents(std::vector<sym_ident*>& idents)
     });
 }
 
+// The files in tag order, those of one tag in their order; each file's tag
+// as its place among the distinct tags, which go to keys.tags.
+std::vector<std::size_t> files_by_tag(sym_keys& keys, std::vector<std::uint32_t>& tag_of)
+{
+    std::vector<std::size_t> files(keys.files.size());
+    for (std::size_t f = 0; f < files.size(); ++f) files[f] = f;
+    auto tag = [&](std::size_t f) { return big_endian(keys.files[f].file_tag); };
+    std::stable_sort(files.begin(), files.end(),
+                     [&](std::size_t x, std::size_t y) { return tag(x) < tag(y); });
+    keys.tags.clear();
+    keys.wide_tags.clear();
+    tag_of.assign(files.size(), 0);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i == 0 || tag(files[i]) != tag(files[i - 1])) {
+            keys.tags.emplace_back();
+            std::memcpy(keys.tags.back().data(), keys.files[files[i]].file_tag, 8);
+            keys.wide_tags.push_back(0);
+        }
+        if (keys.files[files[i]].wide_lines) keys.wide_tags.back() = 1;
+        tag_of[files[i]] = std::uint32_t(keys.tags.size() - 1);
+    }
+    return files;
+}
+
+std::vector<const sym_entry*> every_entry(const sym_keys& keys,
+                                          const std::vector<std::size_t>& files)
+{
+    std::size_t n = 0;
+    for (const sym_packed& f : keys.files) n += f.entries;
+    std::vector<const sym_entry*> all;
+    all.reserve(n);
+    for (std::size_t f : files) {
+        const std::uint64_t* w = keys.files[f].words.get();
+        for (std::size_t i = 0; i < keys.files[f].entries; ++i) {
+            auto* e = reinterpret_cast<const sym_entry*>(w);
+            all.push_back(e);
+            w += entry_words(e->count);
+        }
+    }
+    return all;
+}
+
+// The entries of one identifier, in key order: those of one tag make one
+// key, whose first place is given the key's number of line numbers.
+void join_keys(walk_item* begin, walk_item* end)
+{
+    walk_item* key = begin;
+    for (walk_item* w = begin + 1; w < end; ++w) {
+        if (w->tag != key->tag) {
+            key = w;
+            continue;
+        }
+        key->key_refs += w->key_refs;
+        w->key_refs = 0;
+    }
+}
+
 } // namespace
 
-void tree_in_order(sym_tree& tree, std::vector<const sym_node*>& order)
+void keys_in_order(sym_keys& keys, std::vector<walk_item>& order)
 {
-    rank_idents(tree.ident_list);
-    // Nodes go to their identifier's place (a counting sort), then each
-    // identifier's nodes are put in file tag order.
-    const std::vector<sym_node*>& nodes = tree.node_list;
-    std::vector<std::uint32_t> rank_of(nodes.size());
-    in_ranges(nodes.size(), [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) rank_of[i] = nodes[i]->ident->rank;
+    rank_idents(keys.idents);
+    // Taken tag by tag, the files of one tag in their order, the entries
+    // go to their identifier's place by a counting sort, which keeps that
+    // order: each identifier's keys come out in key order.
+    std::vector<std::uint32_t> tag_of;
+    std::vector<std::size_t> files = files_by_tag(keys, tag_of);
+    std::vector<const sym_entry*> all = every_entry(keys, files);
+    std::vector<std::uint32_t> rank_of(all.size());
+    in_ranges(all.size(), [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) {
+            if (i + 16 < e) __builtin_prefetch(all[i + 16]->ident);
+            rank_of[i] = all[i]->ident->rank;
+        }
     });
-    std::vector<std::size_t> start(tree.ident_list.size() + 1, 0);
+    std::vector<std::size_t> start(keys.idents.size() + 1, 0);
     for (std::uint32_t r : rank_of) ++start[r + 1];
     for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-    order.assign(nodes.size(), nullptr);
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < nodes.size(); ++i) order[next[rank_of[i]]++] = nodes[i];
-    in_ranges(tree.ident_list.size(), [&](std::size_t b, std::size_t e) {
+    order.assign(all.size(), {nullptr, 0, 0});
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        const std::size_t n = all.size();
+        std::size_t i = 0;
+        for (std::size_t f : files)
+            for (std::size_t k = 0; k < keys.files[f].entries; ++k, ++i) {
+                // The places written lie at random in large arrays: each is
+                // fetched ahead, its counter first.
+                if (i + 32 < n) __builtin_prefetch(&next[rank_of[i + 32]], 1);
+                if (i + 16 < n) __builtin_prefetch(&order[next[rank_of[i + 16]]], 1);
+                order[next[rank_of[i]]++] = {all[i], all[i]->count, tag_of[f]};
+            }
+    }
+    std::vector<const sym_entry*>().swap(all);
+    std::vector<std::uint32_t>().swap(rank_of);
+    in_ranges(keys.idents.size(), [&](std::size_t b, std::size_t e) {
         for (std::size_t r = b; r < e; ++r)
-            if (start[r + 1] - start[r] > 1)
-                std::sort(order.begin() + std::ptrdiff_t(start[r]),
-                          order.begin() + std::ptrdiff_t(start[r + 1]),
-                          [](const sym_node* x, const sym_node* y) {
-                              return std::memcmp(x->file_tag, y->file_tag, 8) < 0;
-                          });
+            join_keys(order.data() + start[r], order.data() + start[r + 1]);
     });
 }

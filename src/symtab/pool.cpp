@@ -32,18 +32,3 @@ void pool_reset(sym_pool& p)
     p.pool_free = nullptr;
     p.pool_left = 0;
 }
-
-void pool_adopt(sym_pool& into, sym_pool& from)
-{
-    if (!from.pool_head) return;
-    if (!into.pool_head) {
-        into.pool_head = from.pool_head;
-        into.pool_left = 0; // the adopted blocks' free tails are not reused
-    } else {
-        pool_block* last = from.pool_head;
-        while (last->link) last = last->link;
-        last->link = into.pool_head->link;
-        into.pool_head->link = from.pool_head;
-    }
-    from = sym_pool();
-}

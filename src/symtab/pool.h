@@ -25,5 +25,3 @@ constexpr std::size_t POOL_PIECE_MAX = POOL_BLOCK_SIZE - sizeof(pool_block);
 void* pool_alloc(sym_pool& p, std::size_t n);
 // Gives every block of `p` back.
 void pool_reset(sym_pool& p);
-// Moves the blocks of `from` into `into`, whose current block stays current.
-void pool_adopt(sym_pool& into, sym_pool& from);

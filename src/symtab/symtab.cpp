@@ -32,14 +32,21 @@ const std::uint64_t hash_seed = [] {
 std::uint32_t hash_token(const char* p, std::size_t n)
 {
     std::uint64_t h = hash_seed;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
+    std::uint64_t w = 0;
+    if (n < 8) {
+        std::memcpy(&w, p, n);
+        h = mix(h, w);
+    } else {
+        // Whole words, the last one ending with the token (overlapping the
+        // one before it): no copy of a varying length.
+        const char* last = p + n - 8;
+        for (; p < last; p += 8) {
+            std::memcpy(&w, p, 8);
+            h = mix(h, w);
+        }
+        std::memcpy(&w, last, 8);
         h = mix(h, w);
     }
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = mix(h, w);
     return std::uint32_t(h >> 32) ^ std::uint32_t(h);
 }
 
@@ -55,15 +62,15 @@ hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
     return *tree.tag_nodes;
 }
 
-// While a file is read its identifiers are its own, close at hand; a
-// combined run's files then share theirs (share_idents).
+// A file's identifiers are its own, but a combined run's files share
+// theirs.
 sym_ident* find_ident(sym_tree& tree, std::uint32_t h, const char* token)
 {
-    sym_pool& memory = tree.shared ? tree.scratch : tree.memory;
+    if (tree.shared) return shared_ident(*tree.shared, h, token);
     return find_or_make(
         tree.idents, h, [token](const sym_ident* e) { return same_token(e, token); },
         [&] {
-            sym_ident* id = carve_ident(memory, h);
+            sym_ident* id = carve_ident(tree.memory, h);
             make_sort_key(token, id->key);
             std::memcpy(id->key + token_width(), token, token_width());
             tree.ident_list.push_back(id);
@@ -100,6 +107,33 @@ void new_ref(sym_tree& tree, sym_node* node, int line)
     node->last_ref = r;
 }
 
+void pack_tag(const sym_tree& tree, std::uint64_t tag, sym_packed& out)
+{
+    std::size_t words = 0;
+    for (const sym_node* n : tree.node_list)
+        if (std::memcmp(n->file_tag, &tag, 8) == 0) {
+            words += entry_words(n->refs);
+            ++out.entries;
+        }
+    out.words = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+    std::memcpy(out.file_tag, &tag, 8);
+    std::uint64_t* w = out.words.get();
+    for (const sym_node* n : tree.node_list) {
+        if (std::memcmp(n->file_tag, &tag, 8) != 0) continue;
+        auto* e = reinterpret_cast<sym_entry*>(w);
+        e->ident = n->ident;
+        e->count = n->refs;
+        int* to = &e->first_line;
+        for (const ref_entry* r = n->first_ref; r; r = r->next) {
+            std::memcpy(to, r->lines(), r->count * sizeof(int));
+            to += r->count;
+        }
+        // A file's line numbers only grow: its entry's last is its largest.
+        if (e->count > 0 && (to[-1] >= 10000 || e->first_line < 0)) out.wide_lines = true;
+        w += entry_words(n->refs);
+    }
+}
+
 } // namespace
 
 void make_sort_key(const char* tok, char* out)
@@ -123,43 +157,23 @@ void enter_token(sym_tree& tree, const char* token, const char* tag, int line)
     new_ref(tree, node, line);
 }
 
-void tree_merge(sym_tree& into, sym_tree& from)
+void tree_pack(const sym_tree& tree, std::vector<sym_packed>& out)
 {
-    // A tag new to `into` brings its whole index: nothing to look up.
-    std::vector<std::uint64_t> moved;
-    for (auto& [tag, index] : from.by_tag)
-        if (into.by_tag.try_emplace(tag, std::move(index)).second) moved.push_back(tag);
-    for (sym_node* n : from.node_list) {
+    // A file's table holds one tag; the tags of any other are packed apart.
+    std::vector<std::uint64_t> tags;
+    for (const sym_node* n : tree.node_list) {
         std::uint64_t tag;
         std::memcpy(&tag, n->file_tag, 8);
-        if (std::find(moved.begin(), moved.end(), tag) == moved.end()) {
-            const char* tok = n->ident->key + token_width();
-            sym_node* have = find_or_make(
-                tag_index(into, n->file_tag), n->hash,
-                [tok](const sym_node* e) { return same_token(e, tok); }, [n] { return n; });
-            if (have != n) {
-                have->last_ref->next = n->first_ref;
-                have->last_ref = n->last_ref;
-                have->refs += n->refs;
-                continue;
-            }
-        }
-        into.node_list.push_back(n);
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
     }
-    tree_clear(from);
-    pool_adopt(into.memory, from.memory);
-}
-
-void tree_seal(sym_tree& tree)
-{
-    tree.idents = {};
-    tree.by_tag.clear();
-    tree.tag_nodes = nullptr;
+    for (std::uint64_t tag : tags) pack_tag(tree, tag, out.emplace_back());
 }
 
 void tree_clear(sym_tree& tree)
 {
-    tree_seal(tree);
+    tree.idents = {};
+    tree.by_tag.clear();
+    tree.tag_nodes = nullptr;
     tree.ident_list.clear();
     tree.node_list.clear();
 }
@@ -168,5 +182,4 @@ void tree_release(sym_tree& tree)
 {
     tree_clear(tree);
     pool_reset(tree.memory);
-    pool_reset(tree.scratch);
 }

@@ -9,8 +9,10 @@
 
 #include "symtab/pool.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -40,8 +42,15 @@ struct sym_node {
     std::uint32_t refs; // line numbers recorded
 };
 
+// An entry's hash is kept beside it, so that a probe that does not match
+// need not fetch the entry.
+template <typename T> struct hash_slot {
+    std::uint32_t hash;
+    T* entry;
+};
+
 template <typename T> struct hash_index {
-    std::vector<T*> slots; // open addressing; size is a power of two
+    std::vector<hash_slot<T>> slots; // open addressing; size is a power of two
     std::size_t used = 0;
 };
 
@@ -57,9 +66,8 @@ struct sym_tree {
     std::unordered_map<std::uint64_t, hash_index<sym_node>> by_tag;
     hash_index<sym_node>* tag_nodes = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
-    sym_pool memory;                // where its nodes and references are carved
-    ident_shards* shared = nullptr; // identifiers to be kept there at last,
-    sym_pool scratch;               // and meanwhile carved here; else in `memory`
+    sym_pool memory;                // where its nodes, references and own identifiers are carved
+    ident_shards* shared = nullptr; // a combined run's identifiers, which its nodes then name
 };
 
 // Records the identifier `token` (sym_len + 2 characters) as occurring on
@@ -69,17 +77,51 @@ void enter_token(sym_tree& tree, const char* token, const char* tag, int line);
 // Writes the sort key of `tok` (sym_len + 2 characters) to `out`.
 void make_sort_key(const char* tok, char* out);
 
-// Moves every key of `from`, whose identifiers are shared with `into`, into
-// `into`, after those already there, and the memory they were carved from.
-void tree_merge(sym_tree& into, sym_tree& from);
+// A key's line numbers from one file, packed when the file's table is
+// done; the numbers follow the first.
+struct sym_entry {
+    const sym_ident* ident;
+    std::uint32_t count;
+    int first_line;
+    const int* lines() const { return &first_line; }
+};
 
-// Gives up the indexes: the table takes no more entries, only walks.
-void tree_seal(sym_tree& tree);
+// The keys of one file tag in a file, once its table is done: entries one
+// after another, each taking whole words.
+struct sym_packed {
+    std::unique_ptr<std::uint64_t[]> words;
+    std::size_t entries = 0;
+    char file_tag[8];
+    bool wide_lines = false; // a line number of five digits or more
+};
+
+// The keys of a table that takes no more entries: the files' entries in
+// the order of the files, and the identifiers they name; once ordered, the
+// file tags in order.  Its reader owns it, as it owns a table.
+struct sym_keys {
+    std::vector<sym_packed> files;
+    std::vector<sym_ident*> idents;
+    std::vector<std::array<char, 8>> tags;
+    std::vector<char> wide_tags; // beside tags: a file of the tag has a line number of 10000 or more
+};
+
+// One place of the walk in key order.  A key's line numbers may come from
+// several files: its first place tells how many it has in all.
+struct walk_item {
+    const sym_entry* entry;
+    std::uint32_t key_refs; // on the key's first place; 0 on the others
+    std::uint32_t tag;      // the file tag, as its place in sym_keys::tags
+};
+
+// Packs the keys of the table, one block per file tag, onto `out`.  The
+// entries name the table's identifiers (in a combined run the shared
+// ones), which must outlive them.
+void tree_pack(const sym_tree& tree, std::vector<sym_packed>& out);
 
 // Forgets every symbol; their memory stays the table's.
 void tree_clear(sym_tree& tree);
 // Forgets every symbol and gives their memory back.
 void tree_release(sym_tree& tree);
 
-// Every node, in key order (order.cpp).
-void tree_in_order(sym_tree& tree, std::vector<const sym_node*>& order);
+// Every key's entries, in key order; sets the tags (order.cpp).
+void keys_in_order(sym_keys& keys, std::vector<walk_item>& order);

@@ -1,4 +1,5 @@
 #include "run/settings.h"
+#include "symtab/idents.h"
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 
@@ -45,23 +46,39 @@ TEST(Pool, TooLargeARequestIsFatal)
 
 std::vector<std::string>* seen;
 
-void collect(const sym_node& n)
+// One key: its places of the walk, the first naming it.
+void collect(const sym_keys& keys, const walk_item* begin, const walk_item* end)
 {
     std::size_t w = std::size_t(settings.sym_len) + 2;
-    std::string name(n.ident->key + w, w), tag(n.file_tag, 8);
+    std::string name(begin->entry->ident->key + w, w), tag(keys.tags[begin->tag].data(), 8);
     std::string e = name.substr(0, name.find_last_not_of(' ') + 1) + "|" +
                     tag.substr(0, tag.find_last_not_of(' ') + 1) + "|";
-    for (const ref_entry* r = n.first_ref; r; r = r->next)
-        for (std::uint32_t i = 0; i < r->count; ++i) e += std::to_string(r->lines()[i]) + ",";
+    std::uint32_t refs = 0;
+    for (const walk_item* p = begin; p < end; ++p) {
+        EXPECT_EQ(p->tag, begin->tag);
+        for (std::uint32_t i = 0; i < p->entry->count; ++i)
+            e += std::to_string(p->entry->lines()[i]) + ",";
+        refs += p->entry->count;
+    }
+    EXPECT_EQ(begin->key_refs, refs);
     seen->push_back(e);
 }
 
-// Enters each (token, file tag, line) as the scanner would leave it, then
-// returns the entries in walk order as "token|tag|lines".
+// Enters each (token, file tag, line) as the scanner would leave it, a
+// new file at each entry marked so, as a combined run does, then returns
+// the keys in walk order as "token|tag|lines".
 struct entry_in {
     std::string word, tag;
     int line;
+    bool new_file = false;
 };
+
+// The table's keys packed onto `keys`.
+void pack(sym_tree& tree, sym_keys& keys)
+{
+    tree_pack(tree, keys.files);
+    tree_release(tree);
+}
 
 std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len = 8)
 {
@@ -69,20 +86,30 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
     settings.sym_len = sym_len;
     settings.opt_concat = 1;
     derive_widths(settings);
+    ident_shards shared;
+    sym_keys keys;
     sym_tree tree;
+    tree.shared = &shared;
     for (const entry_in& e : words) {
+        if (e.new_file) pack(tree, keys);
         std::string t = e.word.substr(0, std::size_t(sym_len) + 2);
         t.resize(std::size_t(sym_len) + 2, ' ');
         std::string tag = e.tag;
         tag.resize(8, ' ');
         enter_token(tree, t.c_str(), tag.c_str(), e.line);
     }
+    pack(tree, keys);
+    keys_take_idents(keys, shared);
     std::vector<std::string> out;
     seen = &out;
-    std::vector<const sym_node*> order;
-    tree_in_order(tree, order);
-    for (const sym_node* n : order) collect(*n);
-    tree_release(tree);
+    std::vector<walk_item> order;
+    keys_in_order(keys, order);
+    for (std::size_t i = 0, j; i < order.size(); i = j) {
+        EXPECT_NE(order[i].key_refs, 0u);
+        for (j = i + 1; j < order.size() && order[j].key_refs == 0;) ++j;
+        collect(keys, &order[i], &order[j]);
+    }
+    idents_reset(shared); // gives the shared identifiers' memory back
     return out;
 }
 
@@ -114,6 +141,16 @@ TEST(SymbolTable, FileTagsSplitAndMerge)
     // file with the same first eight characters) adds to its own entry.
     EXPECT_EQ(table({{"i", "B", 1}, {"i", "A", 2}, {"j", "A", 3}, {"i", "B", 7}, {"i", "C", 1}}),
               (entries{"i|A|2,", "i|B|1,7,", "i|C|1,", "j|A|3,"}));
+    // The same, each entry in a file of its own: a key's files stay in the
+    // order they were read.
+    EXPECT_EQ(table({{"i", "B", 1, true},
+                     {"i", "A", 2, true},
+                     {"j", "A", 3, true},
+                     {"i", "B", 7, true},
+                     {"i", "C", 1, true},
+                     {"i", "B", 4, true},
+                     {"j", "A", 1, true}}),
+              (entries{"i|A|2,", "i|B|1,7,4,", "i|C|1,", "j|A|3,1,"}));
 }
 
 TEST(SymbolTable, LongReferenceLists)
