@@ -102,7 +102,7 @@ struct sym_keys {
     std::vector<sym_packed> files;
     std::vector<sym_ident*> idents;
     std::vector<std::array<char, 8>> tags;
-    std::vector<char> wide_tags; // beside tags: a file of the tag has a line number of 10000 or more
+    std::vector<char> wide_tags; // beside tags: a line number of 10000 or more
 };
 
 // One place of the walk in key order.  A key's line numbers may come from
