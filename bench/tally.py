@@ -11,16 +11,10 @@
 How a report is counted. Page headings start with a form feed and are
 followed by one empty line; every other non-empty line is a cross-reference
 line: columns 1 to SYM_LEN + 2 hold the name or blanks, then ":", then in
-combined mode the 8-column file tag and a blank, then the line numbers in
-"%5d" fields.
-  - References: the line numbers on all lines. "%5d" puts no blank before a
-    number of five digits, and a number of six digits widens its field, so
-    the fields are read by width, not split at blanks: a line's numbers are
-    a fields of 5 columns (numbers below 100000) followed by b fields of 6
-    (100000 and above; the numbers of one entry never decrease), with
-    5a + 6b the width of the numbers part. The counter takes the one
-    reading of that form in which every field is a well-formed number
-    (exact while no file has a million lines).
+combined mode the 8-column file tag and a blank, then the line numbers, each
+with at least one blank before it (five columns up to 9999, its digits and
+one blank from 10000 on).
+  - References: the line numbers on all lines, split at blanks.
   - Keys, separate mode: lines whose name columns are not blank (a
     continuation line has blank name columns; two nodes of one file never
     share a name).
@@ -30,7 +24,6 @@ combined mode the 8-column file tag and a blank, then the line numbers in
     tag of the line before it.
 """
 
-import re
 import statistics
 import sys
 
@@ -64,23 +57,12 @@ def count(path, sym_len, combined):
     return refs, keys
 
 
-FIELD5 = re.compile(rb" *[1-9][0-9]*")
-
-
 def fields(nums, path):
-    """Number of "%5d" fields in `nums`, as described above."""
-    width = len(nums)
-    if width % 5 == 0 and all(FIELD5.fullmatch(nums, i, i + 5) for i in range(0, width, 5)):
-        return width // 5
-    for b in range(1, width // 6 + 1):
-        rest = width - 6 * b
-        if rest % 5:
-            continue
-        a = rest // 5
-        if all(FIELD5.fullmatch(nums, i, i + 5) for i in range(0, rest, 5)) \
-                and all(nums[i:i + 6].isdigit() and nums[i] != 48 for i in range(rest, width, 6)):
-            return a + b
-    raise SystemExit("tally.py: %s: cannot read the line numbers %r" % (path, nums[:80]))
+    """Number of line numbers in `nums`."""
+    words = nums.split()
+    if not all(w.isdigit() for w in words):
+        raise SystemExit("tally.py: %s: cannot read the line numbers %r" % (path, nums[:80]))
+    return len(words)
 
 
 def fmt_s(x):
