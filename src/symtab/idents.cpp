@@ -68,7 +68,7 @@ sym_ident* shared_ident(ident_shards& shared, std::uint32_t hash, const char* to
     return seen.ident = find_or_make(
                sh.index, hash, [tok](const sym_ident* e) { return same_token(e, tok); },
                [&] {
-                   sym_ident* id = carve_ident(sh.memory, hash);
+                   sym_ident* id = carve_ident(sh.memory);
                    make_sort_key(tok, id->key);
                    std::memcpy(id->key + token_width(), tok, token_width());
                    sh.list.push_back(id);

@@ -78,9 +78,9 @@ sym_ident* shared_ident(ident_shards& shared, std::uint32_t hash, const char* to
 
 // A new identifier carved from `p`, with room for its key, which the caller
 // writes.
-inline sym_ident* carve_ident(sym_pool& p, std::uint32_t h)
+inline sym_ident* carve_ident(sym_pool& p)
 {
     auto* id = static_cast<sym_ident*>(pool_alloc(p, sizeof(sym_ident)));
-    *id = {static_cast<char*>(pool_alloc(p, 2 * token_width())), h, 0};
+    *id = {static_cast<char*>(pool_alloc(p, 2 * token_width())), 0};
     return id;
 }

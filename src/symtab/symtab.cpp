@@ -70,7 +70,7 @@ sym_ident* find_ident(sym_tree& tree, std::uint32_t h, const char* token)
     return find_or_make(
         tree.idents, h, [token](const sym_ident* e) { return same_token(e, token); },
         [&] {
-            sym_ident* id = carve_ident(tree.memory, h);
+            sym_ident* id = carve_ident(tree.memory);
             make_sort_key(token, id->key);
             std::memcpy(id->key + token_width(), token, token_width());
             tree.ident_list.push_back(id);
@@ -81,7 +81,7 @@ sym_ident* find_ident(sym_tree& tree, std::uint32_t h, const char* token)
 sym_node* new_node(sym_tree& tree, std::uint32_t h, const char* token, const char* tag)
 {
     auto* node = static_cast<sym_node*>(pool_alloc(tree.memory, sizeof(sym_node)));
-    *node = {find_ident(tree, h, token), nullptr, nullptr, {}, h, 0};
+    *node = {find_ident(tree, h, token), nullptr, nullptr, {}, 0};
     std::memcpy(node->file_tag, tag, 8);
     tree.node_list.push_back(node);
     return node;

@@ -28,7 +28,6 @@ struct ref_entry {
 // An identifier as written: the first two parts of the key.
 struct sym_ident {
     char* key;          // sort key, then token: 2 * (sym_len + 2) characters
-    std::uint32_t hash; // of the token
     std::uint32_t rank; // place in key order, once the table is walked
 };
 
@@ -38,7 +37,6 @@ struct sym_node {
     ref_entry* first_ref;
     ref_entry* last_ref;
     char file_tag[8];
-    std::uint32_t hash; // of the token
     std::uint32_t refs; // line numbers recorded
 };
 
