@@ -114,6 +114,9 @@ std::vector<const sym_entry*> every_entry(const sym_keys& keys,
 // key, whose first place is given the key's number of line numbers.
 void join_keys(walk_item* begin, walk_item* end)
 {
+    // An identifier may have no entries left: one met only in a reading
+    // that was done again after an open comment.
+    if (begin == end) return;
     walk_item* key = begin;
     for (walk_item* w = begin + 1; w < end; ++w) {
         if (w->tag != key->tag) {
