@@ -130,6 +130,15 @@ void put_line(page_writer& w)
     report_write(w, w.line);
 }
 
+void put_line_raw(page_writer& w, std::string_view bytes)
+{
+    if (++w.page_lines > PAGE_BODY_LINES) new_page(w);
+    if (w.sink)
+        w.sink->append(bytes);
+    else
+        report_write_sunk(bytes);
+}
+
 void print_file_list(page_writer& w, const std::vector<listed_file>& files)
 {
     concat_str(w.heading, {"\fCross Reference files:\t", run_date, " ", run_time, "\tPage "});

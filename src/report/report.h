@@ -43,6 +43,9 @@ void new_page(page_writer& w);
 void list_line(page_writer& w, int line_no, std::string_view line);
 // Puts w.line, a cross-reference line, in the report with a line end.
 void put_line(page_writer& w);
+// The same for a line as it goes to the file: its line end CR LF, and any
+// line feed in it written so.
+void put_line_raw(page_writer& w, std::string_view bytes);
 
 // Creates the report file `path`; a failure is fatal.
 void report_open(const std::string& path);

@@ -19,17 +19,6 @@ namespace {
 
 const char blanks[34] = "                                 ";
 
-// The name columns, ":" and, when combined, the file tag and a blank.
-void start_line(std::string& line, const char* name, const char* tag, std::size_t width)
-{
-    line.assign(name, width);
-    line.push_back(':');
-    if (settings.opt_concat) {
-        line.append(tag, 8);
-        line.push_back(' ');
-    }
-}
-
 // Columns a line has for its numbers: refs_per_line five-column fields.
 int number_room() { return settings.refs_per_line * 5; }
 
@@ -49,17 +38,24 @@ void keep_name(page_writer& w, const char* name, std::size_t width)
     w.last_name[width] = '\0';
 }
 
-// "%5d": the common case, a number of at most five digits, done here.
-char* put_num5(char* out, int value)
+// "%5d" of every number below 10000, eight bytes apart: a field is copied
+// as one word, and the next field or the line end covers its last three.
+using field_table = std::array<std::array<char, 8>, 10000>;
+
+field_table make_fields()
 {
-    if (value < 0 || value > 99999) return format_num(out, value, 5);
-    char* e = out + 5;
-    do {
-        *--e = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (e > out) *--e = ' ';
-    return out + 5;
+    field_table t;
+    for (int v = 0; v < 10000; ++v) {
+        t[std::size_t(v)].fill(' ');
+        format_num(t[std::size_t(v)].data(), v, 5);
+    }
+    return t;
+}
+
+const field_table& fields5()
+{
+    static const field_table t = make_fields();
+    return t;
 }
 
 // The walk in key order, and the file tags its places name.
@@ -67,6 +63,7 @@ struct walk {
     const std::vector<walk_item>& order;
     const std::vector<std::array<char, 8>>& tags;
     const std::vector<char>& wide_tags; // beside tags: line numbers of 10000 or more
+    const std::vector<char>& lf_tags;   // beside tags: a line feed in the tag
 };
 
 const char* name_of(const walk_item& place)
@@ -74,61 +71,97 @@ const char* name_of(const walk_item& place)
     return place.entry->ident->key + std::size_t(settings.token_width);
 }
 
-// Prints one key: the walk's places [begin, end), the first naming it.
+// Bytes a line of print_symbol() may need: its name and tag columns, the
+// room for numbers and one number that overflows it, the line end, and the
+// three bytes a copied field writes past its end.
+std::size_t line_capacity()
+{
+    return std::size_t(settings.token_width) + 10 + std::size_t(std::max(number_room(), 0)) + 12 +
+           2 + 3;
+}
+
+// Ends the line [line, p) and puts it in the report.  The line ends as the
+// report's text ends lines, CR LF; a tag holding a line feed has that too
+// written the report's way.
+void end_line(page_writer& w, const char* line, char* p, bool lf_in_tag)
+{
+    if (lf_in_tag) {
+        std::string text;
+        text_encode(text, std::string_view(line, std::size_t(p - line)));
+        text += "\r\n";
+        put_line_raw(w, text);
+        return;
+    }
+    p[0] = '\r';
+    p[1] = '\n';
+    put_line_raw(w, std::string_view(line, std::size_t(p + 2 - line)));
+}
+
+// Prints one key: the walk's places [begin, end), the first naming it.  The
+// line is built in w.line, whose size is line_capacity().
 void print_symbol(page_writer& w, const walk& wk, const walk_item* begin, const walk_item* end)
 {
-    std::size_t width = std::size_t(settings.token_width);
+    const std::size_t width = std::size_t(settings.token_width);
     const char* name = name_of(*begin);
-    const char* tag = wk.tags[begin->tag].data();
+    const bool lf_in_tag = wk.lf_tags[begin->tag];
+    char* const line = w.line.data();
     if (std::memcmp(name, w.last_name, width) != 0) {
         keep_name(w, name, width);
-        start_line(w.line, name, tag, width);
+        std::memcpy(line, name, width);
     } else {
-        start_line(w.line, blanks, tag, width);
+        std::memcpy(line, blanks, width);
     }
-    // The numbers are gathered here and added to the line at its end.
-    const int room = number_room();
-    char nums[512];
-    char* n = nums;
-    int used = 0;
-    for (const walk_item* p = begin; p < end; ++p) {
-        const int* lines = p->entry->lines();
-        for (std::uint32_t i = 0; i < p->entry->count; ++i) {
+    char* p = line + width;
+    *p++ = ':';
+    if (settings.opt_concat) {
+        std::memcpy(p, wk.tags[begin->tag].data(), 8);
+        p[8] = ' ';
+        p += 9;
+    }
+    char* const nums = p;
+    const char* const full = nums + number_room();
+    const field_table& fields = fields5();
+    for (const walk_item* e = begin; e < end; ++e) {
+        const int* lines = e->entry->lines();
+        for (std::uint32_t i = 0, n = e->entry->count; i < n; ++i) {
             const int v = lines[i];
-            const int fw = v >= 0 && v < 10000 ? 5 : field_width(v);
-            if (used > 0 && used + fw > room) {
-                w.line.append(nums, std::size_t(n - nums));
-                n = nums;
-                put_line(w);
-                used = 0;
-                start_line(w.line, blanks, tag, width);
+            const int fw = unsigned(v) < 10000 ? 5 : field_width(v);
+            if (p > nums && p + fw > full) {
+                end_line(w, line, p, lf_in_tag);
+                // Continuation lines keep the tag, under blank name columns.
+                std::memcpy(line, blanks, width);
+                p = nums;
             }
-            used += fw;
-            if (n > nums + sizeof nums - 16) {
-                w.line.append(nums, std::size_t(n - nums));
-                n = nums;
+            if (fw == 5) {
+                std::memcpy(p, fields[unsigned(v)].data(), 8);
+                p += 5;
+            } else {
+                p = format_num(p, v, fw);
             }
-            n = fw == 5 ? put_num5(n, v) : format_num(n, v, fw);
         }
     }
-    w.line.append(nums, std::size_t(n - nums));
-    put_line(w);
+    end_line(w, line, p, lf_in_tag);
 }
 
 // Prints places [begin, end) of the walk, which start keys.  The entries
 // lie about the table's memory in the order of the files: what the coming
-// places need is fetched ahead, the entry first, then its identifier.
+// places need is fetched ahead, the entry first, then its identifier, then
+// the identifier's key.
 void print_places(page_writer& w, const walk& wk, std::size_t begin, std::size_t end)
 {
-    constexpr std::size_t AHEAD = 16;
+    constexpr std::size_t AHEAD = 24;
     const std::vector<walk_item>& order = wk.order;
-    std::size_t far = begin, near = begin;
+    const std::size_t width = std::size_t(settings.token_width);
+    w.line.resize(line_capacity());
+    std::size_t far = begin, mid = begin, near = begin;
     for (std::size_t i = begin; i < end;) {
         std::size_t j = i + 1;
         while (j < end && order[j].key_refs == 0) ++j;
         for (; far < end && far < j + AHEAD; ++far) __builtin_prefetch(order[far].entry);
-        for (; near < end && near < j + AHEAD / 2; ++near)
-            __builtin_prefetch(order[near].entry->ident);
+        for (; mid < end && mid < j + AHEAD * 2 / 3; ++mid)
+            if (order[mid].key_refs) __builtin_prefetch(order[mid].entry->ident);
+        for (; near < end && near < j + AHEAD / 3; ++near)
+            if (order[near].key_refs) __builtin_prefetch(order[near].entry->ident->key + width);
         print_symbol(w, wk, order.data() + i, order.data() + j);
         i = j;
     }
@@ -293,7 +326,10 @@ void print_tree(page_writer& w, sym_keys& keys)
 {
     std::vector<walk_item> order;
     keys_in_order(keys, order);
-    const walk wk{order, keys.tags, keys.wide_tags};
+    std::vector<char> lf_tags(keys.tags.size());
+    for (std::size_t t = 0; t < lf_tags.size(); ++t)
+        lf_tags[t] = std::memchr(keys.tags[t].data(), '\n', 8) != nullptr;
+    const walk wk{order, keys.tags, keys.wide_tags, lf_tags};
     unsigned threads = worker_count();
     // A large table straight to the report is formatted in parallel, parts
     // written as they are done, each part starting where the last ended.
