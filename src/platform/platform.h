@@ -22,6 +22,49 @@ unsigned cpu_count();
 // The limit on this process's address space in bytes, 0 when there is none.
 std::size_t address_space_limit();
 
+// ---- large arrays ------------------------------------------------------
+// Memory for an array of many megabytes that is written before it is read:
+// not cleared by the caller's side, and in large pages where the system
+// offers them, so that filling it costs few page faults.
+struct big_block {
+    void* p = nullptr;
+    std::size_t bytes = 0;
+    bool mapped = false; // from the system's page mapping, else from the heap
+};
+
+// Gives `b` room for `bytes` bytes, what it held given back; false (and `b`
+// empty) when there is no memory for it.
+bool big_get(big_block& b, std::size_t bytes);
+void big_release(big_block& b);
+
+// An array of `size()` elements in a big_block, which it owns.
+template <typename T> struct big_array {
+    big_block block;
+    std::size_t n = 0;
+
+    big_array() = default;
+    big_array(const big_array&) = delete;
+    big_array& operator=(const big_array&) = delete;
+    ~big_array() { big_release(block); }
+
+    T* data() { return static_cast<T*>(block.p); }
+    const T* data() const { return static_cast<const T*>(block.p); }
+    std::size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& operator[](std::size_t i) const { return data()[i]; }
+};
+
+// Sets `a` to `n` elements whose values are undefined (T is trivial); false
+// when there is no memory for them.
+template <typename T> bool big_resize(big_array<T>& a, std::size_t n)
+{
+    a.n = 0;
+    if (n > std::size_t(-1) / sizeof(T) || !big_get(a.block, n * sizeof(T))) return false;
+    a.n = n;
+    return true;
+}
+
 // ---- directory search --------------------------------------------------
 // A search is a pattern with an optional directory part; matches are the
 // directory's visible regular files whose names match the name part in the

@@ -13,6 +13,7 @@
 #include <fnmatch.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -304,6 +305,51 @@ sys_clock get_clock()
     ::localtime_r(&now, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
             tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+// ---- large arrays ------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t HUGE_PAGE = std::size_t(1) << 21;
+
+} // namespace
+
+bool big_get(big_block& b, std::size_t bytes)
+{
+    big_release(b);
+    if (bytes < HUGE_PAGE) {
+        b.p = std::malloc(bytes ? bytes : 1);
+        b.bytes = bytes;
+        return b.p != nullptr;
+    }
+    // Mapped whole huge pages at a huge page's boundary: the kernel can back
+    // all of it with them.
+    std::size_t size = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (size < bytes) return false;
+    void* m = ::mmap(nullptr, size + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (m == MAP_FAILED) return false;
+    auto* base = static_cast<char*>(m);
+    std::size_t skip = (HUGE_PAGE - std::uintptr_t(base) % HUGE_PAGE) % HUGE_PAGE;
+    if (skip) ::munmap(base, skip);
+    if (HUGE_PAGE - skip) ::munmap(base + skip + size, HUGE_PAGE - skip);
+    b.p = base + skip;
+    b.bytes = size;
+    b.mapped = true;
+#ifdef MADV_HUGEPAGE
+    ::madvise(b.p, size, MADV_HUGEPAGE);
+#endif
+    return true;
+}
+
+void big_release(big_block& b)
+{
+    if (b.mapped)
+        ::munmap(b.p, b.bytes);
+    else
+        std::free(b.p);
+    b = big_block();
 }
 
 // ---- text streams ------------------------------------------------------

@@ -60,7 +60,7 @@ const field_table& fields5()
 
 // The walk in key order, and the file tags its places name.
 struct walk {
-    const std::vector<walk_item>& order;
+    const walk_order& order;
     const std::vector<std::array<char, 8>>& tags;
     const std::vector<char>& wide_tags; // beside tags: line numbers of 10000 or more
     const std::vector<char>& lf_tags;   // beside tags: a line feed in the tag
@@ -150,7 +150,7 @@ void print_symbol(page_writer& w, const walk& wk, const walk_item* begin, const 
 void print_places(page_writer& w, const walk& wk, std::size_t begin, std::size_t end)
 {
     constexpr std::size_t AHEAD = 24;
-    const std::vector<walk_item>& order = wk.order;
+    const walk_order& order = wk.order;
     const std::size_t width = std::size_t(settings.token_width);
     w.line.resize(line_capacity());
     std::size_t far = begin, mid = begin, near = begin;
@@ -222,7 +222,7 @@ void count_lines(int& pg, int& pl, std::size_t lines)
 // writer that starts where the parts before it leave `w` (its sink unset).
 std::vector<print_part> cut_parts(const page_writer& w, const walk& wk)
 {
-    const std::vector<walk_item>& order = wk.order;
+    const walk_order& order = wk.order;
     std::vector<print_part> parts;
     const std::size_t name_width = std::size_t(settings.token_width);
     std::size_t width = name_width + (settings.opt_concat ? 10 : 1) + 2;
@@ -324,7 +324,7 @@ bool write_parts(part_queue& q, const walk& wk)
 
 void print_tree(page_writer& w, sym_keys& keys)
 {
-    std::vector<walk_item> order;
+    walk_order order;
     keys_in_order(keys, order);
     std::vector<char> lf_tags(keys.tags.size());
     for (std::size_t t = 0; t < lf_tags.size(); ++t)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -17,54 +18,119 @@ std::uint64_t big_endian(const char* p)
     return v;
 }
 
-// Sorts `v`: in parts on threads of their own when it is large, the sorted
-// parts then merged pairwise.
-template <typename T, typename Less> void sort_shared(std::vector<T>& v, Less less)
+template <typename T> void resize_or_fail(big_array<T>& a, std::size_t n)
 {
-    std::size_t parts = v.size() < 200000 ? 0 : worker_count();
-    if (parts < 2) {
-        std::sort(v.begin(), v.end(), less);
+    if (!big_resize(a, n)) out_of_memory();
+}
+
+// Parts a pass over a large array is shared out in: one per worker, at most
+// MAX_PARTS (each part has counters for every identifier), one when the
+// work is small or there are no workers.
+std::size_t parts_for(std::size_t n)
+{
+    constexpr std::size_t MAX_PARTS = 8;
+    std::size_t w = n < 200000 ? 0 : worker_count();
+    return std::max<std::size_t>(1, std::min<std::size_t>(w, MAX_PARTS));
+}
+
+// Runs task(0) ... task(parts - 1), on threads of their own when more than
+// one.
+template <typename Task> void in_parts(std::size_t parts, Task task)
+{
+    if (parts == 1) {
+        task(std::size_t(0));
         return;
     }
-    std::vector<std::size_t> cut(parts + 1);
-    for (std::size_t i = 0; i <= parts; ++i) cut[i] = v.size() * i / parts;
-    auto at = [&](std::size_t i) { return v.begin() + std::ptrdiff_t(cut[i]); };
-    if (run_parallel(parts, [&](std::size_t i) { std::sort(at(i), at(i + 1), less); }) < parts)
-        out_of_memory();
-    std::vector<T> tmp(v.size());
-    for (std::size_t width = 1; width < parts; width *= 2) {
-        std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
-        auto merge_pair = [&](std::size_t k) {
-            std::size_t lo = 2 * k * width, mid = std::min(lo + width, parts),
-                        hi = std::min(lo + 2 * width, parts);
-            std::merge(at(lo), at(mid), at(mid), at(hi), tmp.begin() + std::ptrdiff_t(cut[lo]),
-                       less);
-        };
-        if (run_parallel(pairs, merge_pair) < pairs) out_of_memory();
-        v.swap(tmp); // runs of 2 * width parts are sorted now
+    if (run_parallel(parts, task) < parts) out_of_memory();
+}
+
+// A key's sixteen characters from `at` on, as two numbers that compare as
+// the characters do; past the key's end, zeros, alike for every key.
+struct key_part {
+    std::uint64_t hi, lo;
+};
+
+key_part part_at(const char* key, std::size_t at, std::size_t key_len)
+{
+    char b[16] = {};
+    std::memcpy(b, key + at, std::min<std::size_t>(16, key_len - at));
+    return {big_endian(b), big_endian(b + 8)};
+}
+
+struct ident_rec {
+    key_part part; // sixteen characters of the key, from the depth sorted on
+    sym_ident* ident;
+};
+
+bool part_less(const ident_rec& a, const ident_rec& b)
+{
+    return a.part.hi != b.part.hi ? a.part.hi < b.part.hi : a.part.lo < b.part.lo;
+}
+
+bool part_same(const ident_rec& a, const ident_rec& b)
+{
+    return a.part.hi == b.part.hi && a.part.lo == b.part.lo;
+}
+
+// Sorts recs [begin, end), which agree on their keys' first `at`
+// characters, by the rest of the keys: by sixteen characters at a time,
+// those that agree on them sorted again by the next sixteen.  No compare
+// goes back to the key itself.
+void sort_keys(ident_rec* begin, ident_rec* end, std::size_t at, std::size_t key_len)
+{
+    std::sort(begin, end, part_less);
+    if (at + 16 >= key_len) return;
+    for (ident_rec* run = begin; run < end;) {
+        ident_rec* stop = run + 1;
+        while (stop < end && part_same(*stop, *run)) ++stop;
+        if (stop - run > 1) {
+            for (ident_rec* r = run; r < stop; ++r)
+                r->part = part_at(r->ident->key, at + 16, key_len);
+            sort_keys(run, stop, at + 16, key_len);
+        }
+        run = stop;
     }
 }
 
-// Gives every identifier its place in key order.
-void rank_idents(std::vector<sym_ident*>& idents)
+// Gives every identifier its place in key order.  The identifiers go to
+// buckets by their keys' first two characters, and the buckets, cut into
+// as many stretches as there are parts, are sorted each on its own.
+void rank_idents(const std::vector<sym_ident*>& idents)
 {
-    struct ident_rec {
-        std::uint64_t prefix[2]; // the first sixteen characters of the key
-        sym_ident* ident;
-    };
+    constexpr std::size_t BUCKETS = 1 << 16;
     const std::size_t key_len = 2 * token_width();
-    std::vector<ident_rec> recs(idents.size());
-    in_ranges(idents.size(), [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i)
-            recs[i] = {{big_endian(idents[i]->key), big_endian(idents[i]->key + 8)}, idents[i]};
+    const std::size_t n = idents.size();
+    big_array<ident_rec> recs, sorted;
+    resize_or_fail(recs, n);
+    resize_or_fail(sorted, n);
+    in_ranges(n, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) {
+            if (i + 16 < e) __builtin_prefetch(idents[i + 16]);
+            if (i + 8 < e) __builtin_prefetch(idents[i + 8]->key);
+            recs[i] = {part_at(idents[i]->key, 0, key_len), idents[i]};
+        }
     });
-    sort_shared(recs, [key_len](const ident_rec& a, const ident_rec& b) {
-        if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-        if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-        return std::memcmp(a.ident->key + 16, b.ident->key + 16, key_len - 16) < 0;
-    });
-    in_ranges(recs.size(), [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) recs[i].ident->rank = std::uint32_t(i);
+    std::vector<std::size_t> bucket(BUCKETS + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) ++bucket[(recs[i].part.hi >> 48) + 1];
+    for (std::size_t k = 1; k <= BUCKETS; ++k) bucket[k] += bucket[k - 1];
+    {
+        std::vector<std::size_t> next(bucket.begin(), bucket.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) sorted[next[recs[i].part.hi >> 48]++] = recs[i];
+    }
+    // Stretches of whole buckets, of about equal numbers of identifiers.
+    const std::size_t parts = parts_for(n);
+    std::vector<std::size_t> cut(parts + 1, BUCKETS);
+    cut[0] = 0;
+    for (std::size_t p = 1, k = 0; p < parts; ++p) {
+        while (k < BUCKETS && bucket[k] < n * p / parts) ++k;
+        cut[p] = k;
+    }
+    in_parts(parts, [&](std::size_t p) {
+        for (std::size_t k = cut[p]; k < cut[p + 1]; ++k)
+            if (bucket[k + 1] - bucket[k] > 1)
+                sort_keys(sorted.data() + bucket[k], sorted.data() + bucket[k + 1], 0, key_len);
+        for (std::size_t i = bucket[cut[p]]; i < bucket[cut[p + 1]]; ++i)
+            sorted[i].ident->rank = std::uint32_t(i);
     });
 }
 
@@ -92,22 +158,15 @@ std::vector<std::size_t> files_by_tag(sym_keys& keys, std::vector<std::uint32_t>
     return files;
 }
 
-std::vector<const sym_entry*> every_entry(const sym_keys& keys,
-                                          const std::vector<std::size_t>& files)
+const sym_entry* next_entry(const sym_entry* e)
 {
-    std::size_t n = 0;
-    for (const sym_packed& f : keys.files) n += f.entries;
-    std::vector<const sym_entry*> all;
-    all.reserve(n);
-    for (std::size_t f : files) {
-        const std::uint64_t* w = keys.files[f].words.get();
-        for (std::size_t i = 0; i < keys.files[f].entries; ++i) {
-            auto* e = reinterpret_cast<const sym_entry*>(w);
-            all.push_back(e);
-            w += entry_words(e->count);
-        }
-    }
-    return all;
+    return reinterpret_cast<const sym_entry*>(reinterpret_cast<const std::uint64_t*>(e) +
+                                              entry_words(e->count));
+}
+
+const sym_entry* first_entry(const sym_packed& f)
+{
+    return reinterpret_cast<const sym_entry*>(f.words.get());
 }
 
 // The entries of one identifier, in key order: those of one tag make one
@@ -128,45 +187,126 @@ void join_keys(walk_item* begin, walk_item* end)
     }
 }
 
+// A stretch of the files in tag order that one part of the counting sort
+// takes: files [begin, end) of that order, whose entries are [first, ...)
+// of all.
+struct file_stretch {
+    std::size_t begin, end;
+    std::size_t first;
+};
+
+std::vector<file_stretch> cut_files(const sym_keys& keys, const std::vector<std::size_t>& files,
+                                    std::size_t total, std::size_t parts)
+{
+    std::vector<file_stretch> cut;
+    std::size_t f = 0, seen = 0;
+    for (std::size_t p = 0; p < parts; ++p) {
+        file_stretch s{f, f, seen};
+        const std::size_t goal = total * (p + 1) / parts;
+        while (s.end < files.size() && (p + 1 == parts || seen < goal))
+            seen += keys.files[files[s.end++]].entries;
+        f = s.end;
+        cut.push_back(s);
+    }
+    return cut;
+}
+
+// Turns the parts' counts of each identifier's entries into the places the
+// parts put them: identifier by identifier, part by part.  Done in stretches
+// of identifiers, each first summed, then given its starting place.
+void counts_to_places(std::vector<big_array<std::uint32_t>>& count, std::size_t idents)
+{
+    const std::size_t parts = count.size();
+    const std::size_t stretches = parts_for(idents);
+    std::vector<std::uint64_t> base(stretches + 1, 0);
+    auto lo = [&](std::size_t s) { return idents * s / stretches; };
+    in_parts(stretches, [&](std::size_t s) {
+        std::uint64_t sum = 0;
+        for (std::size_t r = lo(s); r < lo(s + 1); ++r)
+            for (std::size_t p = 0; p < parts; ++p) sum += count[p][r];
+        base[s + 1] = sum;
+    });
+    for (std::size_t s = 1; s <= stretches; ++s) base[s] += base[s - 1];
+    in_parts(stretches, [&](std::size_t s) {
+        std::uint32_t at = std::uint32_t(base[s]);
+        for (std::size_t r = lo(s); r < lo(s + 1); ++r)
+            for (std::size_t p = 0; p < parts; ++p) {
+                std::uint32_t c = count[p][r];
+                count[p][r] = at;
+                at += c;
+            }
+    });
+}
+
 } // namespace
 
-void keys_in_order(sym_keys& keys, std::vector<walk_item>& order)
+void keys_in_order(sym_keys& keys, walk_order& order)
 {
     rank_idents(keys.idents);
     // Taken tag by tag, the files of one tag in their order, the entries
     // go to their identifier's place by a counting sort, which keeps that
-    // order: each identifier's keys come out in key order.
+    // order: each identifier's keys come out in key order.  Each part of
+    // it takes a stretch of the files, and puts their entries after those
+    // of the stretches before.
     std::vector<std::uint32_t> tag_of;
     std::vector<std::size_t> files = files_by_tag(keys, tag_of);
-    std::vector<const sym_entry*> all = every_entry(keys, files);
-    std::vector<std::uint32_t> rank_of(all.size());
-    in_ranges(all.size(), [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) {
-            if (i + 16 < e) __builtin_prefetch(all[i + 16]->ident);
-            rank_of[i] = all[i]->ident->rank;
+    std::size_t total = 0;
+    for (const sym_packed& f : keys.files) total += f.entries;
+    if (total >= std::numeric_limits<std::uint32_t>::max()) out_of_memory();
+    const std::size_t idents = keys.idents.size();
+    const std::size_t parts = parts_for(total);
+    const std::vector<file_stretch> cut = cut_files(keys, files, total, parts);
+    big_array<std::uint32_t> rank_of;
+    resize_or_fail(rank_of, total);
+    std::vector<big_array<std::uint32_t>> count(parts);
+    // Each entry's identifier is fetched a few entries ahead of its use.
+    in_parts(parts, [&](std::size_t p) {
+        big_array<std::uint32_t>& c = count[p];
+        resize_or_fail(c, idents);
+        std::memset(c.data(), 0, idents * sizeof(std::uint32_t));
+        std::size_t i = cut[p].first;
+        for (std::size_t k = cut[p].begin; k < cut[p].end; ++k) {
+            const sym_packed& f = keys.files[files[k]];
+            const sym_entry* ahead = first_entry(f);
+            const std::size_t lead = std::min<std::size_t>(8, f.entries);
+            for (std::size_t j = 0; j < lead; ++j, ahead = next_entry(ahead))
+                __builtin_prefetch(ahead->ident);
+            const sym_entry* e = first_entry(f);
+            for (std::size_t j = 0; j < f.entries; ++j, e = next_entry(e), ++i) {
+                if (j + lead < f.entries) {
+                    __builtin_prefetch(ahead->ident);
+                    ahead = next_entry(ahead);
+                }
+                const std::uint32_t r = e->ident->rank;
+                rank_of[i] = r;
+                ++c[r];
+            }
         }
     });
-    std::vector<std::size_t> start(keys.idents.size() + 1, 0);
-    for (std::uint32_t r : rank_of) ++start[r + 1];
-    for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-    order.assign(all.size(), {nullptr, 0, 0});
-    {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        const std::size_t n = all.size();
-        std::size_t i = 0;
-        for (std::size_t f : files)
-            for (std::size_t k = 0; k < keys.files[f].entries; ++k, ++i) {
+    counts_to_places(count, idents);
+    resize_or_fail(order, total);
+    in_parts(parts, [&](std::size_t p) {
+        std::uint32_t* next = count[p].data();
+        const std::size_t end = p + 1 < parts ? cut[p + 1].first : total;
+        std::size_t i = cut[p].first;
+        for (std::size_t k = cut[p].begin; k < cut[p].end; ++k) {
+            const sym_packed& f = keys.files[files[k]];
+            const sym_entry* e = first_entry(f);
+            for (std::size_t left = f.entries; left > 0; --left, e = next_entry(e), ++i) {
                 // The places written lie at random in large arrays: each is
                 // fetched ahead, its counter first.
-                if (i + 32 < n) __builtin_prefetch(&next[rank_of[i + 32]], 1);
-                if (i + 16 < n) __builtin_prefetch(&order[next[rank_of[i + 16]]], 1);
-                order[next[rank_of[i]]++] = {all[i], all[i]->count, tag_of[f]};
+                if (i + 32 < end) __builtin_prefetch(&next[rank_of[i + 32]], 1);
+                if (i + 16 < end) __builtin_prefetch(&order[next[rank_of[i + 16]]], 1);
+                order[next[rank_of[i]]++] = {e, e->count, tag_of[files[k]]};
             }
-    }
-    std::vector<const sym_entry*>().swap(all);
-    std::vector<std::uint32_t>().swap(rank_of);
-    in_ranges(keys.idents.size(), [&](std::size_t b, std::size_t e) {
+        }
+    });
+    // The last part's places have come to the ends of the identifiers'
+    // entries.
+    big_release(rank_of.block);
+    const std::uint32_t* ends = count[parts - 1].data();
+    in_ranges(idents, [&](std::size_t b, std::size_t e) {
         for (std::size_t r = b; r < e; ++r)
-            join_keys(order.data() + start[r], order.data() + start[r + 1]);
+            join_keys(order.data() + (r ? ends[r - 1] : 0), order.data() + ends[r]);
     });
 }

@@ -7,6 +7,7 @@
 // identifiers shared by a combined run's tables idents.h.
 #pragma once
 
+#include "platform/platform.h"
 #include "symtab/pool.h"
 
 #include <array>
@@ -111,6 +112,9 @@ struct walk_item {
     std::uint32_t tag;      // the file tag, as its place in sym_keys::tags
 };
 
+// The walk: the places of all keys, in key order.
+using walk_order = big_array<walk_item>;
+
 // Packs the keys of the table, one block per file tag, onto `out`.  The
 // entries name the table's identifiers (in a combined run the shared
 // ones), which must outlive them.
@@ -122,4 +126,4 @@ void tree_clear(sym_tree& tree);
 void tree_release(sym_tree& tree);
 
 // Every key's entries, in key order; sets the tags (order.cpp).
-void keys_in_order(sym_keys& keys, std::vector<walk_item>& order);
+void keys_in_order(sym_keys& keys, walk_order& order);

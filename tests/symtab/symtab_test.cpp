@@ -102,7 +102,7 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
     keys_take_idents(keys, shared);
     std::vector<std::string> out;
     seen = &out;
-    std::vector<walk_item> order;
+    walk_order order;
     keys_in_order(keys, order);
     for (std::size_t i = 0, j; i < order.size(); i = j) {
         EXPECT_NE(order[i].key_refs, 0u);
