@@ -565,6 +565,11 @@ void text_encode(std::string& to, std::string_view s)
 
 bool text_write_raw(text_out& out, std::string_view bytes)
 {
+    // Text as large as the buffer goes out from where it is, uncopied.
+    if (bytes.size() >= out.buf.size()) {
+        flush(out);
+        return write_all(out, bytes.data(), bytes.size());
+    }
     put(out, bytes.data(), bytes.size());
     return !out.failed;
 }

@@ -280,7 +280,10 @@ void format_part(part_queue& q, const walk& wk, std::size_t i, std::unique_lock<
 {
     held.unlock();
     print_part& part = q.parts[i];
-    bool ok = run_task([&] { print_places(part.pages, wk, part.begin, part.end); });
+    bool ok = run_task([&] {
+        part.text.reserve(PART_BYTES + PART_BYTES / 4);
+        print_places(part.pages, wk, part.begin, part.end);
+    });
     held.lock();
     part.no_memory = !ok;
     part.done = true;
