@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -177,6 +180,39 @@ TEST(SymbolTable, SortedInputOfManyNames)
     ASSERT_EQ(got.size(), std::size_t(n));
     EXPECT_EQ(got.front(), "v0000000|T|1,");
     EXPECT_EQ(got.back(), "v0199999|T|200000,");
+}
+
+// Enough names and entries for the walk to be put in order in parts, as
+// many as there are processors: names that agree on more characters than
+// one compare looks at, differing in case, each in two tags, one of them
+// in two files apart.
+TEST(SymbolTable, LargeTableInParts)
+{
+    const int n = 210000;
+    auto name = [](int i) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%s_prefix_of_names_%06d", i % 2 ? "Shared" : "shared",
+                      i * 7919 % n);
+        return std::string(b);
+    };
+    std::vector<entry_in> words;
+    for (int i = 0; i < n; ++i) words.push_back({name(i), "B", i % 9000 + 1, i % 20000 == 0});
+    for (int i = 0; i < n; ++i) words.push_back({name(i), "A", 5, i % 20000 == 0});
+    for (int i = 0; i < n; i += 3) words.push_back({name(i), "B", 90000, i % 60000 == 0});
+    std::vector<std::pair<std::string, int>> keyed;
+    for (int i = 0; i < n; ++i) {
+        std::string lower = name(i);
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        keyed.push_back({lower + " " + name(i), i});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    entries want;
+    for (const auto& [key, i] : keyed) {
+        want.push_back(name(i) + "|A|5,");
+        want.push_back(name(i) + "|B|" + std::to_string(i % 9000 + 1) + "," +
+                       (i % 3 == 0 ? "90000," : ""));
+    }
+    EXPECT_EQ(table(words, 31), want);
 }
 
 } // namespace
