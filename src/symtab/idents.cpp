@@ -92,6 +92,14 @@ ident_shards::shard& shard_of(ident_shards& shared, std::uint32_t hash)
     return shared.shards[hash >> 22];
 }
 
+// The shard of a node, fetched ahead of its slot.
+void fetch_shard(ident_shards& shared, std::uint32_t hash)
+{
+    __builtin_prefetch(&shard_of(shared, hash));
+}
+
+// The slot of a node, fetched ahead of looking for it: where the index was
+// last seen, which may have moved since (a hint, never followed).
 void fetch_slot(ident_shards& shared, std::uint32_t hash)
 {
     ident_shards::shard& sh = shard_of(shared, hash);
@@ -100,6 +108,17 @@ void fetch_slot(ident_shards& shared, std::uint32_t hash)
     if (slots)
         __builtin_prefetch(
             reinterpret_cast<const void*>(slots + (hash & mask) * sizeof(hash_slot<sym_ident>)));
+}
+
+// The identifier a node's slot names, fetched ahead of comparing it: the
+// lock is taken twice, as its wait is short beside that of memory.
+void fetch_ident(ident_shards& shared, std::uint32_t hash)
+{
+    ident_shards::shard& sh = shard_of(shared, hash);
+    std::lock_guard<std::mutex> held(sh.lock);
+    if (sh.index.slots.empty()) return;
+    const hash_slot<sym_ident>& s = sh.index.slots[hash & (sh.index.slots.size() - 1)];
+    if (s.entry && s.hash == hash) __builtin_prefetch(s.entry->key);
 }
 
 sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_node* n)
@@ -137,6 +156,7 @@ void find_shared_idents(ident_shards& shared, const std::vector<sym_node*>& node
     mine.missed.clear();
     std::size_t n = nodes.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * AHEAD < n) __builtin_prefetch(nodes[i + 2 * AHEAD]);
         if (i + AHEAD < n) __builtin_prefetch(&recent_slot(mine, nodes[i + AHEAD]->hash));
         sym_node* node = nodes[i];
         token_head head = head_of(node->token());
@@ -147,7 +167,9 @@ void find_shared_idents(ident_shards& shared, const std::vector<sym_node*>& node
     }
     std::size_t m = mine.missed.size();
     for (std::size_t i = 0; i < m; ++i) {
-        if (i + AHEAD < m) fetch_slot(shared, mine.missed[i + AHEAD]->hash);
+        if (i + 3 * AHEAD < m) fetch_shard(shared, mine.missed[i + 3 * AHEAD]->hash);
+        if (i + 2 * AHEAD < m) fetch_slot(shared, mine.missed[i + 2 * AHEAD]->hash);
+        if (i + AHEAD < m) fetch_ident(shared, mine.missed[i + AHEAD]->hash);
         sym_node* node = mine.missed[i];
         node->ident = locked_ident(shared, mine, node);
         recent_slot(mine, node->hash) = {head_of(node->token()), node->hash, node->ident};

@@ -115,6 +115,23 @@ template <typename T> void empty_index(hash_index<T>& ix)
     ix.used = 0;
 }
 
+// The index of a table's one tag, emptied: the room a larger file left is
+// not cleared slot by slot, only the slots of the table's nodes are.
+void empty_nodes(hash_index<sym_node>& ix, const std::vector<sym_node*>& nodes)
+{
+    if (ix.slots.size() > 8 * ix.used) {
+        std::size_t mask = ix.slots.size() - 1;
+        for (const sym_node* n : nodes) {
+            std::size_t i = n->hash & mask;
+            while (ix.slots[i].entry != n) i = (i + 1) & mask;
+            ix.slots[i] = {0, nullptr};
+        }
+        ix.used = 0;
+        return;
+    }
+    empty_index(ix);
+}
+
 void new_ref(sym_tree& tree, sym_node* node, int line)
 {
     ++node->refs;
@@ -204,7 +221,10 @@ void tree_pack(sym_tree& tree, std::vector<sym_packed>& out)
 void tree_clear(sym_tree& tree)
 {
     empty_index(tree.idents);
-    for (std::size_t i = 0; i < tree.tags_used; ++i) empty_index(tree.by_tag[i].index);
+    if (tree.tags_used == 1)
+        empty_nodes(tree.by_tag[0].index, tree.node_list);
+    else
+        for (std::size_t i = 0; i < tree.tags_used; ++i) empty_index(tree.by_tag[i].index);
     tree.tags_used = 0;
     tree.current_index = nullptr;
     tree.ident_list.clear();
