@@ -118,7 +118,12 @@ void fetch_ident(ident_shards& shared, std::uint32_t hash)
     std::lock_guard<std::mutex> held(sh.lock);
     if (sh.index.slots.empty()) return;
     const hash_slot<sym_ident>& s = sh.index.slots[hash & (sh.index.slots.size() - 1)];
-    if (s.entry && s.hash == hash) __builtin_prefetch(s.entry->key);
+    // An identifier's token follows it (see locked_ident).
+    if (s.entry && s.hash == hash) {
+        const char* tok = reinterpret_cast<const char*>(s.entry + 1) + token_width();
+        __builtin_prefetch(tok);
+        __builtin_prefetch(tok + token_width() - 1);
+    }
 }
 
 sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_node* n)
@@ -129,8 +134,12 @@ sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_nod
     sym_ident* ident = find_or_make(
         sh.index, n->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
         [&] {
+            // One piece, the key following the record: a look-up that
+            // finds the identifier fetches the token without a pointer.
             ident_shards::maker& m = maker_of(shared, mine);
-            sym_ident* id = carve_ident(m.memory);
+            auto* id = static_cast<sym_ident*>(
+                pool_alloc(m.memory, sizeof(sym_ident) + 2 * token_width()));
+            *id = {reinterpret_cast<char*>(id + 1), 0};
             make_sort_key(tok, id->key);
             std::memcpy(id->key + token_width(), tok, token_width());
             m.list.push_back(id);
