@@ -192,8 +192,7 @@ void idents_reset(ident_shards& shared)
         sh.slots_seen.store(0, std::memory_order_relaxed);
         sh.mask_seen.store(0, std::memory_order_relaxed);
     }
-    for (auto& m : shared.makers) pool_reset(m->memory);
-    shared.makers.clear();
+    shared.makers.clear(); // and their memory with them
     shared.generation = ident_shards::next_generation();
 }
 

@@ -30,6 +30,10 @@ struct ident_shards {
     struct maker {
         sym_pool memory;
         std::vector<sym_ident*> list;
+        maker() = default;
+        maker(const maker&) = delete;
+        maker& operator=(const maker&) = delete;
+        ~maker() { pool_reset(memory); }
     };
     std::array<shard, 1024> shards;
     std::mutex makers_lock;
