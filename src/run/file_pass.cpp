@@ -135,17 +135,29 @@ void process_file(file_job& job)
         new_page(w);
         print_tree(w, keys);
     }
-    // The file's keys are packed: the table's memory goes back at once.
-    tree_release(job.tree);
+    // The file's keys are packed: the table is emptied for the next file.
+    tree_clear(job.tree);
     // Today's C: a comment left open ends with its file.
     job.end_comment = settings.opt_modern ? 0 : scan.in_comment;
     job.end_page = w.page_no;
 }
 
+// One table per thread, lent to each file it reads: its indexes and memory
+// are not obtained again for every file.
+struct thread_table {
+    sym_tree tree;
+    ~thread_table() { tree_release(tree); }
+};
+
 void run_job(file_job& job)
 {
+    thread_local thread_table mine;
+    mine.tree.shared = job.tree.shared;
+    std::swap(job.tree, mine.tree);
     job.no_memory = !run_task([&] { process_file(job); });
-    if (job.no_memory) tree_release(job.tree);
+    std::swap(job.tree, mine.tree);
+    // Out of memory, the thread's table gives back all it took.
+    if (job.no_memory) tree_release(mine.tree);
 }
 
 struct job_queue {

@@ -33,64 +33,174 @@ token_head head_of(const char* tok)
     return h;
 }
 
+// Common names come again in file after file: each thread keeps those it
+// met last at hand, with the head of their token, and takes a shard's lock
+// only for the others.
+struct recent_ident {
+    token_head head;
+    std::uint32_t hash;
+    sym_ident* ident;
+};
+
+constexpr std::size_t RECENT = 1 << 16;
+
+// What a thread keeps of one table's identifiers.
+struct thread_idents {
+    std::uint64_t generation = 0;
+    std::vector<recent_ident> recent;
+    ident_shards::maker* maker = nullptr; // made on its first new identifier
+    std::vector<sym_node*> missed;        // of the nodes at hand, those not recent
+};
+
+thread_idents& idents_of_thread(ident_shards& shared)
+{
+    thread_local thread_idents mine;
+    if (mine.generation != shared.generation) {
+        mine.recent.assign(RECENT, {{{0, 0}, false}, 0, nullptr});
+        mine.maker = nullptr;
+        mine.generation = shared.generation;
+    }
+    return mine;
+}
+
+ident_shards::maker& maker_of(ident_shards& shared, thread_idents& mine)
+{
+    if (!mine.maker) {
+        std::lock_guard<std::mutex> held(shared.makers_lock);
+        shared.makers.push_back(std::make_unique<ident_shards::maker>());
+        mine.maker = shared.makers.back().get();
+    }
+    return *mine.maker;
+}
+
+recent_ident& recent_slot(thread_idents& mine, std::uint32_t hash)
+{
+    return mine.recent[hash & (RECENT - 1)];
+}
+
+sym_ident* recent_match(const recent_ident& seen, const token_head& head, const sym_node* n)
+{
+    if (seen.ident && seen.hash == n->hash && seen.head.word[0] == head.word[0] &&
+        seen.head.word[1] == head.word[1] &&
+        ((seen.head.blank_tail && head.blank_tail) || same_token(seen.ident, n->token())))
+        return seen.ident;
+    return nullptr;
+}
+
+ident_shards::shard& shard_of(ident_shards& shared, std::uint32_t hash)
+{
+    return shared.shards[hash >> 22];
+}
+
+// The shard of a node, fetched ahead of its slot.
+void fetch_shard(ident_shards& shared, std::uint32_t hash)
+{
+    __builtin_prefetch(&shard_of(shared, hash));
+}
+
+// The slot of a node, fetched ahead of looking for it: where the index was
+// last seen, which may have moved since (a hint, never followed).
+void fetch_slot(ident_shards& shared, std::uint32_t hash)
+{
+    ident_shards::shard& sh = shard_of(shared, hash);
+    std::uintptr_t slots = sh.slots_seen.load(std::memory_order_relaxed);
+    std::size_t mask = sh.mask_seen.load(std::memory_order_relaxed);
+    if (slots)
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(slots + (hash & mask) * sizeof(hash_slot<sym_ident>)));
+}
+
+// The identifier a node's slot names, fetched ahead of comparing it: the
+// lock is taken twice, as its wait is short beside that of memory.
+void fetch_ident(ident_shards& shared, std::uint32_t hash)
+{
+    ident_shards::shard& sh = shard_of(shared, hash);
+    std::lock_guard<std::mutex> held(sh.lock);
+    if (sh.index.slots.empty()) return;
+    const hash_slot<sym_ident>& s = sh.index.slots[hash & (sh.index.slots.size() - 1)];
+    // An identifier's token follows it (see locked_ident).
+    if (s.entry && s.hash == hash) {
+        const char* tok = reinterpret_cast<const char*>(s.entry + 1) + token_width();
+        __builtin_prefetch(tok);
+        __builtin_prefetch(tok + token_width() - 1);
+    }
+}
+
+sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_node* n)
+{
+    ident_shards::shard& sh = shard_of(shared, n->hash);
+    const char* tok = n->token();
+    std::lock_guard<std::mutex> held(sh.lock);
+    sym_ident* ident = find_or_make(
+        sh.index, n->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
+        [&] {
+            // One piece, the key following the record: a look-up that
+            // finds the identifier fetches the token without a pointer.
+            ident_shards::maker& m = maker_of(shared, mine);
+            auto* id = static_cast<sym_ident*>(
+                pool_alloc(m.memory, sizeof(sym_ident) + 2 * token_width()));
+            *id = {reinterpret_cast<char*>(id + 1), 0};
+            make_sort_key(tok, id->key);
+            std::memcpy(id->key + token_width(), tok, token_width());
+            m.list.push_back(id);
+            return id;
+        });
+    auto slots = reinterpret_cast<std::uintptr_t>(sh.index.slots.data());
+    if (sh.slots_seen.load(std::memory_order_relaxed) != slots) {
+        sh.slots_seen.store(slots, std::memory_order_relaxed);
+        sh.mask_seen.store(sh.index.slots.size() - 1, std::memory_order_relaxed);
+    }
+    return ident;
+}
+
 } // namespace
 
-sym_ident* shared_ident(ident_shards& shared, std::uint32_t hash, const char* tok)
+void find_shared_idents(ident_shards& shared, const std::vector<sym_node*>& nodes)
 {
-    // Common names come again in file after file: each thread keeps those
-    // it met last at hand, with the head of their token, and takes a
-    // shard's lock only for the others.
-    struct recent_ident {
-        token_head head;
-        std::uint32_t hash;
-        sym_ident* ident;
-    };
-    struct recent_idents {
-        std::uint64_t generation = 0;
-        std::vector<recent_ident> slot;
-    };
-    constexpr std::size_t RECENT = 1 << 16;
-    thread_local recent_idents recent;
-    if (recent.generation != shared.generation) {
-        recent.slot.assign(RECENT, {{{0, 0}, false}, 0, nullptr});
-        recent.generation = shared.generation;
+    // The nodes' slots of the recent identifiers, then of the shards, are
+    // fetched a few nodes ahead: the misses overlap instead of following
+    // one another.
+    constexpr std::size_t AHEAD = 8;
+    thread_idents& mine = idents_of_thread(shared);
+    mine.missed.clear();
+    std::size_t n = nodes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * AHEAD < n) __builtin_prefetch(nodes[i + 2 * AHEAD]);
+        if (i + AHEAD < n) __builtin_prefetch(&recent_slot(mine, nodes[i + AHEAD]->hash));
+        sym_node* node = nodes[i];
+        token_head head = head_of(node->token());
+        recent_ident& seen = recent_slot(mine, node->hash);
+        node->ident = recent_match(seen, head, node);
+        if (node->ident) continue;
+        mine.missed.push_back(node);
     }
-    token_head head = head_of(tok);
-    recent_ident& seen = recent.slot[hash & (RECENT - 1)];
-    if (seen.ident && seen.hash == hash && seen.head.word[0] == head.word[0] &&
-        seen.head.word[1] == head.word[1] &&
-        ((seen.head.blank_tail && head.blank_tail) || same_token(seen.ident, tok)))
-        return seen.ident;
-    ident_shards::shard& sh = shared.shards[hash >> 22];
-    std::lock_guard<std::mutex> held(sh.lock);
-    seen.hash = hash;
-    seen.head = head;
-    return seen.ident = find_or_make(
-               sh.index, hash, [tok](const sym_ident* e) { return same_token(e, tok); },
-               [&] {
-                   sym_ident* id = carve_ident(sh.memory);
-                   make_sort_key(tok, id->key);
-                   std::memcpy(id->key + token_width(), tok, token_width());
-                   sh.list.push_back(id);
-                   return id;
-               });
+    std::size_t m = mine.missed.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        if (i + 3 * AHEAD < m) fetch_shard(shared, mine.missed[i + 3 * AHEAD]->hash);
+        if (i + 2 * AHEAD < m) fetch_slot(shared, mine.missed[i + 2 * AHEAD]->hash);
+        if (i + AHEAD < m) fetch_ident(shared, mine.missed[i + AHEAD]->hash);
+        sym_node* node = mine.missed[i];
+        node->ident = locked_ident(shared, mine, node);
+        recent_slot(mine, node->hash) = {head_of(node->token()), node->hash, node->ident};
+    }
 }
 
 void idents_reset(ident_shards& shared)
 {
     for (ident_shards::shard& sh : shared.shards) {
         sh.index = {};
-        sh.list.clear();
-        pool_reset(sh.memory);
+        sh.slots_seen.store(0, std::memory_order_relaxed);
+        sh.mask_seen.store(0, std::memory_order_relaxed);
     }
+    shared.makers.clear(); // and their memory with them
     shared.generation = ident_shards::next_generation();
 }
 
 void keys_take_idents(sym_keys& keys, ident_shards& from)
 {
-    for (ident_shards::shard& sh : from.shards) {
-        keys.idents.insert(keys.idents.end(), sh.list.begin(), sh.list.end());
-        std::vector<sym_ident*>().swap(sh.list);
-        sh.index = {};
+    for (auto& m : from.makers) {
+        keys.idents.insert(keys.idents.end(), m->list.begin(), m->list.end());
+        std::vector<sym_ident*>().swap(m->list);
     }
+    for (ident_shards::shard& sh : from.shards) sh.index = {};
 }

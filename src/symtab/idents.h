@@ -10,17 +10,34 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 struct ident_shards {
-    struct shard {
+    // A shard on cache lines of its own: threads at work on two shards do
+    // not share a line.
+    struct alignas(64) shard {
         std::mutex lock;
         hash_index<sym_ident> index;
-        std::vector<sym_ident*> list;
+        // Where the index's slots were last seen, for fetching a slot ahead
+        // of taking the lock: read without it, never followed.
+        std::atomic<std::uintptr_t> slots_seen{0};
+        std::atomic<std::size_t> mask_seen{0};
+    };
+    // The identifiers one thread made, carved from memory of its own: a
+    // new identifier is written where that thread wrote the last one.
+    struct maker {
         sym_pool memory;
+        std::vector<sym_ident*> list;
+        maker() = default;
+        maker(const maker&) = delete;
+        maker& operator=(const maker&) = delete;
+        ~maker() { pool_reset(memory); }
     };
     std::array<shard, 1024> shards;
+    std::mutex makers_lock;
+    std::vector<std::unique_ptr<maker>> makers;
     std::uint64_t generation = next_generation(); // tells one table from another
 
     static std::uint64_t next_generation()
@@ -30,7 +47,7 @@ struct ident_shards {
     }
 };
 
-// Empties the shards, for a table of their own.
+// Empties the shards, for a table of their own, and gives their memory back.
 void idents_reset(ident_shards& shared);
 
 // Takes over the identifiers of the shards.

@@ -64,7 +64,7 @@ inline bool same_token(const sym_ident* id, const char* tok)
     return equal_tokens(id->key + token_width(), tok);
 }
 
-inline bool same_token(const sym_node* n, const char* tok) { return same_token(n->ident, tok); }
+inline bool same_token(const sym_node* n, const char* tok) { return equal_tokens(n->token(), tok); }
 
 // Words a packed entry of `count` line numbers takes.
 inline std::size_t entry_words(std::uint32_t count)
@@ -72,9 +72,9 @@ inline std::size_t entry_words(std::uint32_t count)
     return (offsetof(sym_entry, first_line) + count * sizeof(int) + 7) / 8;
 }
 
-// The identifier of `token`, whose hash is `hash`, among those a combined
-// run shares, made when it is new to the run (idents.cpp).
-sym_ident* shared_ident(ident_shards& shared, std::uint32_t hash, const char* token);
+// Sets the identifier of each of `nodes` to the one of its token among
+// those a combined run shares, made when it is new to the run (idents.cpp).
+void find_shared_idents(ident_shards& shared, const std::vector<sym_node*>& nodes);
 
 // A new identifier carved from `p`, with room for its key, which the caller
 // writes.

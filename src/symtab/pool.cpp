@@ -3,19 +3,47 @@
 #include "run/parallel.h"
 #include "run/settings.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+namespace {
+
+pool_block* new_region(sym_pool& p)
+{
+    if (pool_block* b = p.spare) {
+        p.spare = b->link;
+        return b;
+    }
+    std::size_t size = std::max(p.next_size, POOL_FIRST_REGION);
+    auto* b = static_cast<pool_block*>(std::malloc(size));
+    if (!b) out_of_memory();
+    b->size = size;
+    p.next_size = std::min(2 * size, POOL_LAST_REGION);
+    return b;
+}
+
+void free_chain(pool_block* b)
+{
+    while (b) {
+        pool_block* next = b->link;
+        std::free(b);
+        b = next;
+    }
+}
+
+} // namespace
 
 void* pool_alloc(sym_pool& p, std::size_t n)
 {
     std::size_t m = (n + POOL_ALIGN - 1) & ~(POOL_ALIGN - 1);
-    if (std::ptrdiff_t(m) > p.pool_left) {
+    // A region has room for more than a piece, but no piece may be larger.
+    if (std::ptrdiff_t(m) > p.pool_left || m > POOL_PIECE_MAX) {
         if (m > POOL_PIECE_MAX) fatal("Trying to get too much: %d\n", int(m));
-        auto* block = static_cast<pool_block*>(std::malloc(POOL_BLOCK_SIZE));
-        if (!block) out_of_memory();
+        pool_block* block = new_region(p);
         block->link = p.pool_head;
         p.pool_head = block;
         p.pool_free = reinterpret_cast<char*>(block + 1);
-        p.pool_left = std::ptrdiff_t(POOL_PIECE_MAX);
+        p.pool_left = std::ptrdiff_t(block->size - sizeof(pool_block));
     }
     p.pool_left -= std::ptrdiff_t(m);
     char* piece = p.pool_free;
@@ -23,12 +51,20 @@ void* pool_alloc(sym_pool& p, std::size_t n)
     return piece;
 }
 
-void pool_reset(sym_pool& p)
+void pool_clear(sym_pool& p)
 {
     while (pool_block* b = p.pool_head) {
         p.pool_head = b->link;
-        std::free(b);
+        b->link = p.spare;
+        p.spare = b;
     }
     p.pool_free = nullptr;
     p.pool_left = 0;
+}
+
+void pool_reset(sym_pool& p)
+{
+    free_chain(p.pool_head);
+    free_chain(p.spare);
+    p = sym_pool();
 }

@@ -1,4 +1,4 @@
-// The symbol pool: all symbol data is carved from large blocks that are
+// The symbol pool: all symbol data is carved from large regions that are
 // given back only all at once.  A pool is a plain record: each table owns
 // the pools its symbols are carved from (symtab/), and only the functions
 // here change one.
@@ -6,22 +6,31 @@
 
 #include <cstddef>
 
-constexpr std::size_t POOL_BLOCK_SIZE = 512;
-
 struct pool_block {
-    pool_block* link; // the block obtained before this one
+    pool_block* link; // the region obtained before this one, or the next spare one
+    std::size_t size; // bytes, this record included
 };
 
 struct sym_pool {
-    pool_block* pool_head = nullptr;
+    pool_block* pool_head = nullptr; // the region pieces are carved from, then older ones
     char* pool_free = nullptr;
     std::ptrdiff_t pool_left = 0;
+    pool_block* spare = nullptr; // regions of a cleared pool, carved from again first
+    std::size_t next_size = 0;   // of the next region obtained
 };
 
 constexpr std::size_t POOL_ALIGN = alignof(void*);
-constexpr std::size_t POOL_PIECE_MAX = POOL_BLOCK_SIZE - sizeof(pool_block);
+// The largest piece: what a 512-byte block held when a pool was made of
+// them.  A symbol's run of line numbers is sized to it.
+constexpr std::size_t POOL_PIECE_MAX = 512 - sizeof(void*);
+// Regions grow from the first to the last size: a small table takes
+// little, a large one few calls of malloc.
+constexpr std::size_t POOL_FIRST_REGION = 4096;
+constexpr std::size_t POOL_LAST_REGION = 256 * 1024;
 
 // n fresh bytes of `p`, aligned for a pointer; does not return on failure.
 void* pool_alloc(sym_pool& p, std::size_t n);
-// Gives every block of `p` back.
+// Forgets every piece of `p`; its regions stay, to be carved again.
+void pool_clear(sym_pool& p);
+// Gives every region of `p` back.
 void pool_reset(sym_pool& p);

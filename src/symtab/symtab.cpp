@@ -55,36 +55,81 @@ hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
 {
     std::uint64_t tag;
     std::memcpy(&tag, tag_chars, 8);
-    if (!tree.tag_nodes || tag != tree.current_tag) {
-        tree.tag_nodes = &tree.by_tag[tag];
-        tree.current_tag = tag;
+    if (tree.current_index && tag == tree.current_tag) return *tree.current_index;
+    std::size_t i = 0;
+    while (i < tree.tags_used && tree.by_tag[i].tag != tag) ++i;
+    if (i == tree.tags_used) {
+        if (i == tree.by_tag.size()) tree.by_tag.emplace_back();
+        tree.by_tag[i].tag = tag;
+        ++tree.tags_used;
     }
-    return *tree.tag_nodes;
+    tree.current_index = &tree.by_tag[i].index;
+    tree.current_tag = tag;
+    return *tree.current_index;
 }
 
-// A file's identifiers are its own, but a combined run's files share
-// theirs.
-sym_ident* find_ident(sym_tree& tree, std::uint32_t h, const char* token)
+sym_ident* new_ident(sym_tree& tree, const char* token)
 {
-    if (tree.shared) return shared_ident(*tree.shared, h, token);
-    return find_or_make(
-        tree.idents, h, [token](const sym_ident* e) { return same_token(e, token); },
-        [&] {
-            sym_ident* id = carve_ident(tree.memory);
-            make_sort_key(token, id->key);
-            std::memcpy(id->key + token_width(), token, token_width());
-            tree.ident_list.push_back(id);
-            return id;
-        });
+    sym_ident* id = carve_ident(tree.memory);
+    make_sort_key(token, id->key);
+    std::memcpy(id->key + token_width(), token, token_width());
+    tree.ident_list.push_back(id);
+    return id;
+}
+
+// A file's identifiers are its own.  Its nodes of one tag are of distinct
+// tokens, so that each has an identifier of its own; only nodes of several
+// tags need an index to share them.
+void find_own_idents(sym_tree& tree)
+{
+    bool one_tag = tree.tags_used == 1;
+    for (sym_node* n : tree.node_list) {
+        const char* token = n->token();
+        n->ident = one_tag ? new_ident(tree, token)
+                           : find_or_make(
+                                 tree.idents, n->hash,
+                                 [token](const sym_ident* e) { return same_token(e, token); },
+                                 [&] { return new_ident(tree, token); });
+    }
 }
 
 sym_node* new_node(sym_tree& tree, std::uint32_t h, const char* token, const char* tag)
 {
-    auto* node = static_cast<sym_node*>(pool_alloc(tree.memory, sizeof(sym_node)));
-    *node = {find_ident(tree, h, token), nullptr, nullptr, {}, 0};
+    auto* node = static_cast<sym_node*>(pool_alloc(tree.memory, sizeof(sym_node) + token_width()));
+    *node = {nullptr, nullptr, nullptr, {}, 0, h};
     std::memcpy(node->file_tag, tag, 8);
+    std::memcpy(node->token(), token, token_width());
     tree.node_list.push_back(node);
     return node;
+}
+
+// An index emptied for the next file keeps its room, unless a large file
+// left it much larger than most files need.
+template <typename T> void empty_index(hash_index<T>& ix)
+{
+    constexpr std::size_t KEPT = 8192;
+    if (ix.slots.size() > KEPT)
+        std::vector<hash_slot<T>>(KEPT, {0, nullptr}).swap(ix.slots);
+    else
+        std::fill(ix.slots.begin(), ix.slots.end(), hash_slot<T>{0, nullptr});
+    ix.used = 0;
+}
+
+// The index of a table's one tag, emptied: the room a larger file left is
+// not cleared slot by slot, only the slots of the table's nodes are.
+void empty_nodes(hash_index<sym_node>& ix, const std::vector<sym_node*>& nodes)
+{
+    if (ix.slots.size() > 8 * ix.used) {
+        std::size_t mask = ix.slots.size() - 1;
+        for (const sym_node* n : nodes) {
+            std::size_t i = n->hash & mask;
+            while (ix.slots[i].entry != n) i = (i + 1) & mask;
+            ix.slots[i] = {0, nullptr};
+        }
+        ix.used = 0;
+        return;
+    }
+    empty_index(ix);
 }
 
 void new_ref(sym_tree& tree, sym_node* node, int line)
@@ -157,8 +202,12 @@ void enter_token(sym_tree& tree, const char* token, const char* tag, int line)
     new_ref(tree, node, line);
 }
 
-void tree_pack(const sym_tree& tree, std::vector<sym_packed>& out)
+void tree_pack(sym_tree& tree, std::vector<sym_packed>& out)
 {
+    if (tree.shared)
+        find_shared_idents(*tree.shared, tree.node_list);
+    else
+        find_own_idents(tree);
     // A file's table holds one tag; the tags of any other are packed apart.
     std::vector<std::uint64_t> tags;
     for (const sym_node* n : tree.node_list) {
@@ -171,15 +220,25 @@ void tree_pack(const sym_tree& tree, std::vector<sym_packed>& out)
 
 void tree_clear(sym_tree& tree)
 {
-    tree.idents = {};
-    tree.by_tag.clear();
-    tree.tag_nodes = nullptr;
+    empty_index(tree.idents);
+    if (tree.tags_used == 1)
+        empty_nodes(tree.by_tag[0].index, tree.node_list);
+    else
+        for (std::size_t i = 0; i < tree.tags_used; ++i) empty_index(tree.by_tag[i].index);
+    tree.tags_used = 0;
+    tree.current_index = nullptr;
     tree.ident_list.clear();
     tree.node_list.clear();
+    pool_clear(tree.memory);
 }
 
 void tree_release(sym_tree& tree)
 {
-    tree_clear(tree);
+    tree.idents = {};
+    tree.by_tag = {};
+    tree.tags_used = 0;
+    tree.current_index = nullptr;
+    std::vector<sym_ident*>().swap(tree.ident_list);
+    std::vector<sym_node*>().swap(tree.node_list);
     pool_reset(tree.memory);
 }

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 // A run of line numbers of one symbol; the numbers follow the record.
@@ -32,13 +31,19 @@ struct sym_ident {
     std::uint32_t rank; // place in key order, once the table is walked
 };
 
-// One key: an identifier as written, in the files of one tag.
+// One key: an identifier as written, in the files of one tag.  Its token
+// (sym_len + 2 characters) follows the record, so that a probe compares it
+// on the node's own cache line; the identifier is found when the table is
+// packed, all of the table's at once.
 struct sym_node {
-    sym_ident* ident;
+    sym_ident* ident; // null until the table is packed
     ref_entry* first_ref;
     ref_entry* last_ref;
     char file_tag[8];
     std::uint32_t refs; // line numbers recorded
+    std::uint32_t hash; // of the token
+    char* token() { return reinterpret_cast<char*>(this + 1); }
+    const char* token() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
 // An entry's hash is kept beside it, so that a probe that does not match
@@ -55,15 +60,23 @@ template <typename T> struct hash_index {
 
 struct ident_shards;
 
+// The nodes of one file tag.
+struct tag_nodes {
+    std::uint64_t tag;
+    hash_index<sym_node> index;
+};
+
 // Keys are found through hash indexes and put in order once, when the table
 // is walked, so no input order makes either step slow.  Each file tag has
-// an index of its own: the one in use stays small and hot.
+// an index of its own: the one in use stays small and hot.  A cleared
+// table keeps its indexes' room and its memory for the next file.
 struct sym_tree {
     hash_index<sym_ident> idents;
-    std::vector<sym_ident*> ident_list; // in order of entry
-    std::vector<sym_node*> node_list;   // in order of entry
-    std::unordered_map<std::uint64_t, hash_index<sym_node>> by_tag;
-    hash_index<sym_node>* tag_nodes = nullptr; // the index of current_tag
+    std::vector<sym_ident*> ident_list;            // in order of entry
+    std::vector<sym_node*> node_list;              // in order of entry
+    std::vector<tag_nodes> by_tag;                 // in order of entry; a file has one tag
+    std::size_t tags_used = 0;                     // of by_tag, since the table was cleared
+    hash_index<sym_node>* current_index = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
     sym_pool memory;                // where its nodes, references and own identifiers are carved
     ident_shards* shared = nullptr; // a combined run's identifiers, which its nodes then name
@@ -115,10 +128,10 @@ struct walk_item {
 // The walk: the places of all keys, in key order.
 using walk_order = big_array<walk_item>;
 
-// Packs the keys of the table, one block per file tag, onto `out`.  The
-// entries name the table's identifiers (in a combined run the shared
-// ones), which must outlive them.
-void tree_pack(const sym_tree& tree, std::vector<sym_packed>& out);
+// Packs the keys of the table, one block per file tag, onto `out`, finding
+// their identifiers first.  The entries name the table's identifiers (in a
+// combined run the shared ones), which must outlive them.
+void tree_pack(sym_tree& tree, std::vector<sym_packed>& out);
 
 // Forgets every symbol; their memory stays the table's.
 void tree_clear(sym_tree& tree);

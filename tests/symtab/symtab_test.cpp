@@ -14,29 +14,51 @@
 
 namespace {
 
-TEST(Pool, PiecesAreAlignedAndBlocksChain)
+// Carves the rest of the pool's region.
+void use_up(sym_pool& pool)
+{
+    while (pool.pool_left > 0) pool_alloc(pool, 8);
+}
+
+TEST(Pool, PiecesAreAlignedAndRegionsChain)
 {
     sym_pool pool;
     pool_reset(pool); // on an empty pool: nothing to do
     EXPECT_EQ(pool.pool_head, nullptr);
     char* a = static_cast<char*>(pool_alloc(pool, 10));
     ASSERT_NE(pool.pool_head, nullptr);
-    EXPECT_EQ(pool.pool_left, std::ptrdiff_t(POOL_PIECE_MAX - 16));
+    std::ptrdiff_t room = std::ptrdiff_t(pool.pool_head->size - sizeof(pool_block));
+    EXPECT_EQ(pool.pool_head->size, POOL_FIRST_REGION);
+    EXPECT_EQ(pool.pool_left, room - 16);
     char* b = static_cast<char*>(pool_alloc(pool, 4));
     char* c = static_cast<char*>(pool_alloc(pool, 29));
     EXPECT_EQ(b - a, 16);
     EXPECT_EQ(c - b, 8);
-    EXPECT_EQ(pool.pool_left, std::ptrdiff_t(POOL_PIECE_MAX - 56));
-    // A piece that does not fit the rest of the block takes a new block.
+    EXPECT_EQ(pool.pool_left, room - 56);
+    // A piece that does not fit the rest of the region takes a new, larger one.
     pool_block* first = pool.pool_head;
-    pool_alloc(pool, std::size_t(pool.pool_left) - 8);
+    while (pool.pool_left > 8) pool_alloc(pool, 8);
     EXPECT_EQ(pool.pool_head, first);
     pool_alloc(pool, 16);
     EXPECT_NE(pool.pool_head, first);
     EXPECT_EQ(pool.pool_head->link, first);
-    pool_alloc(pool, POOL_PIECE_MAX); // exactly an empty block
+    EXPECT_EQ(pool.pool_head->size, 2 * POOL_FIRST_REGION);
+    pool_alloc(pool, POOL_PIECE_MAX);
+    // A cleared pool carves the same regions again, before any new one.
+    pool_block* second = pool.pool_head;
+    pool_clear(pool);
+    EXPECT_EQ(pool.pool_head, nullptr);
+    EXPECT_EQ(pool_alloc(pool, 8), a);
+    use_up(pool);
+    pool_alloc(pool, 8);
+    EXPECT_EQ(pool.pool_head, second);
+    EXPECT_EQ(pool.spare, nullptr);
+    use_up(pool);
+    pool_alloc(pool, 8);
+    EXPECT_EQ(pool.pool_head->size, 4 * POOL_FIRST_REGION);
     pool_reset(pool);
     EXPECT_EQ(pool.pool_head, nullptr);
+    EXPECT_EQ(pool.spare, nullptr);
     EXPECT_EQ(pool.pool_left, 0);
 }
 
@@ -45,6 +67,11 @@ TEST(Pool, TooLargeARequestIsFatal)
     sym_pool pool;
     EXPECT_EXIT(pool_alloc(pool, POOL_PIECE_MAX + 1), testing::ExitedWithCode(255),
                 "Trying to get too much: 512");
+    // Even where the region in use has the room.
+    pool_alloc(pool, 8);
+    EXPECT_EXIT(pool_alloc(pool, 1000), testing::ExitedWithCode(255),
+                "Trying to get too much: 1000");
+    pool_reset(pool);
 }
 
 std::vector<std::string>* seen;
