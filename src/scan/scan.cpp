@@ -166,19 +166,20 @@ int directive_index(const char* text)
     return i;
 }
 
-void scan_line(scan_state& s, std::string& line)
+void scan_line(scan_state& s, char* line, std::size_t len)
 {
-    s.line = &line;
+    s.line = line;
+    s.len = len;
     s.scan_pos = 0;
     s.form_feeds = 0;
 }
 
 int next_ident(scan_state& s)
 {
-    char* const line = s.line->data();
+    char* const line = s.line;
     char* const token = s.token;
     const char* p = line + s.scan_pos;
-    const char* const end = line + s.line->size();
+    const char* const end = line + s.len;
     const std::size_t sym_len = std::size_t(settings.sym_len);
     for (;;) {
         if (*p == '\0') return 0;
