@@ -95,9 +95,9 @@ struct text_in {
     char held = 0;           // over this byte (none while held_at > end)
 };
 
-// Readable bytes that follow a line's terminator in the buffer, so that a
-// scan may look ahead a whole vector at a time.
-constexpr std::size_t TEXT_LINE_SLACK = 32;
+// Readable bytes that follow the data in the buffer, and so a line's
+// terminator, so that a search may look ahead several vectors at a time.
+constexpr std::size_t TEXT_LINE_SLACK = 64;
 
 // A line in place in the stream's buffer.  text[size] is a NUL written over
 // the byte that followed (put back at the next read) and TEXT_LINE_SLACK
