@@ -175,7 +175,7 @@ inline const char* past_word(const char* p, __m128i head)
 
 // The first byte at or after p that the scan does not step over: the
 // start of a word, a number, a comment or a constant, a form feed, the end.
-const char* plain_end(const char* p)
+[[gnu::always_inline]] inline const char* plain_end(const char* p)
 {
     for (;; p += 16) {
         __m128i v = load(p);
@@ -375,26 +375,29 @@ int next_ident(scan_state& s)
     const std::size_t sym_len = std::min(std::size_t(settings.sym_len), sizeof s.token - 2);
     for (;;) {
         if (s.in_comment && !(p = skip_comment(s, p))) return 0;
-        switch (step(p)) {
-        case S_END: return 0;
-        case S_FORM_FEED:
-            line[p - line] = ' ';
-            ++s.form_feeds;
-            p = plain_end(p + 1);
-            break;
-        case S_PLAIN: p = plain_end(p + 1); break;
-        case S_WORD: {
+        std::uint8_t next = step(p);
+        // Most plain runs end where a word begins: one test, not a second
+        // pass through the switch.
+        if (next == S_PLAIN) next = step(p = plain_end(p + 1));
+        if (next == S_WORD) {
             const char* word = p;
             const auto head = load(word);
             p = past_word(word, head);
             const std::size_t n = std::min(std::size_t(p - word), sym_len);
             // The reserved words are 2 to 8 characters long: each is
             // compared as one 64-bit word against those of its own length.
-            if (n - 2 <= 6 && is_reserved_word(first_word(word, head) & first_bytes[n])) break;
+            if (n - 2 <= 6 && is_reserved_word(first_word(word, head) & first_bytes[n])) continue;
             put_word(token, word, head, n);
             s.scan_pos = std::size_t(mark_function(token, p, n) - line);
             return 1;
         }
+        switch (next) {
+        case S_END: return 0;
+        case S_FORM_FEED:
+            line[p - line] = ' ';
+            ++s.form_feeds;
+            p = plain_end(p + 1);
+            break;
         case S_HASH: {
             const char* word = p;
             p = past_word(word, load(word));
@@ -409,6 +412,7 @@ int next_ident(scan_state& s)
             break;
         case S_QUOTE: p = skip_quoted(p); break;
         case S_DIGIT: p = word_end(p + 1); break;
+        default: break; // S_PLAIN and S_WORD were taken above
         }
     }
 }
