@@ -48,7 +48,7 @@ struct scan_state {
 constexpr std::size_t SCAN_SLACK = 16;
 
 // Points the scan at a new line: scan_pos and form_feeds start at 0.
-// line[len] is a NUL, and SCAN_SLACK bytes after it can be read.
+// line[len] is its first NUL, and SCAN_SLACK bytes after it can be read.
 void scan_line(scan_state& s, char* line, std::size_t len);
 // 1 when an identifier was found (in s.token), 0 at the end of the line.
 // The token holds at most sym_len characters, "()" when a call, and blanks
