@@ -124,7 +124,8 @@ void BM_scan(benchmark::State& state)
         std::string line;
         for (const auto& l : lines) {
             line = l;
-            scan_line(s, line);
+            line.append(SCAN_SLACK, '\0');
+            scan_line(s, line.data(), l.size());
             while (next_ident(s)) ++found;
         }
         benchmark::DoNotOptimize(found);

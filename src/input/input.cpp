@@ -131,17 +131,15 @@ void file_not_read(const std::string& path) { skip_file("Cannot read ", path); }
 
 int skipped_files() { return search.skipped; }
 
-bool read_line(text_in& in, std::string& line)
+bool read_line(text_in& in, text_line& line)
 {
-    std::string_view text;
-    if (!text_read_line(in, text)) return false;
+    if (!text_read_line(in, line)) return false;
+    if (line.nul == line.size) return true;
     // A NUL ends the line's text; the line keeps its line end.
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    if (!nul) {
-        line.assign(text);
-        return true;
-    }
-    line.assign(text.data(), std::size_t(static_cast<const char*>(nul) - text.data()));
-    if (text.back() == '\n') line.push_back('\n');
+    const bool lf = line.text[line.size - 1] == '\n';
+    line.size = line.nul;
+    if (lf) line.text[line.size++] = '\n';
+    line.text[line.size] = '\0';
+    line.nul = line.size;
     return true;
 }

@@ -38,5 +38,6 @@ void file_not_read(const std::string& path);
 // Files passed over since input_reset().
 int skipped_files();
 
-// Reads the next line of `in` into `line`, with its LF if it had one.
-bool read_line(text_in& in, std::string& line);
+// The next line of `in`, in place in its buffer (see text_line), with its
+// LF if it had one.
+bool read_line(text_in& in, text_line& line);

@@ -132,12 +132,28 @@ struct text_in {
     std::size_t end = 0;   // end of converted data
     bool eof = false;      // nothing more will be read from fd
     bool pending_cr = false;
-    bool failed = false; // a read error ended the file early
+    bool failed = false;     // a read error ended the file early
+    std::size_t nul_at = 0;  // first NUL byte in buf[start, end), or end when none
+    std::size_t held_at = 0; // where the last line's terminator was written,
+    char held = 0;           // over this byte (none while held_at > end)
+};
+
+// Readable bytes that follow the data in the buffer, and so a line's
+// terminator, so that a search may look ahead several vectors at a time.
+constexpr std::size_t TEXT_LINE_SLACK = 64;
+
+// A line in place in the stream's buffer.  text[size] is a NUL written over
+// the byte that followed (put back at the next read) and TEXT_LINE_SLACK
+// bytes more may be read; the line's bytes may be changed until then.
+struct text_line {
+    char* text = nullptr;
+    std::size_t size = 0; // with its LF, if it has one
+    std::size_t nul = 0;  // where its first NUL byte is; size when it has none
 };
 
 bool text_open_read(text_in& in, const std::string& path);
-// The next line, with its LF if it has one; the view lives until the next call.
-bool text_read_line(text_in& in, std::string_view& line);
+// The next line, with its LF if it has one.
+bool text_read_line(text_in& in, text_line& line);
 void text_close(text_in& in);
 
 // Writing: every LF goes out as CR LF.  A write error is sticky.

@@ -19,6 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern char** environ;
 
 unsigned cpu_count()
@@ -399,15 +403,27 @@ std::size_t convert_text(text_in& in, std::size_t dst, std::size_t src, std::siz
     return dst;
 }
 
+// Keeps nul_at on the first NUL of the data not yet returned: one search
+// per chunk read, not one per line.
+void find_nul(text_in& in, std::size_t from)
+{
+    const char* b = in.buf.data();
+    const void* nul = in.end > from ? std::memchr(b + from, '\0', in.end - from) : nullptr;
+    in.nul_at = nul ? std::size_t(static_cast<const char*>(nul) - b) : in.end;
+}
+
 void fill(text_in& in)
 {
     if (in.start > 0) {
         std::memmove(in.buf.data(), in.buf.data() + in.start, in.end - in.start);
         in.end -= in.start;
+        in.nul_at -= in.start;
         in.start = 0;
     }
-    // One spare byte lets a held-back CR be put back in front of new data.
-    if (in.buf.size() < in.end + READ_CHUNK + 1) in.buf.resize(in.end + READ_CHUNK + 1);
+    // One spare byte lets a held-back CR be put back in front of new data;
+    // the slack after the data is room for a line's terminator and look-ahead.
+    const std::size_t room = in.end + READ_CHUNK + 1 + TEXT_LINE_SLACK + 1;
+    if (in.buf.size() < room) in.buf.resize(room);
     std::size_t raw = in.end + (in.pending_cr ? 1 : 0);
     ssize_t n;
     do n = ::read(in.fd, in.buf.data() + raw, READ_CHUNK);
@@ -417,7 +433,51 @@ void fill(text_in& in)
         in.eof = true;
         n = 0;
     }
+    const std::size_t old_end = in.end;
     in.end = convert_text(in, in.end, raw, raw + std::size_t(n));
+    if (in.nul_at == old_end) find_nul(in, old_end);
+}
+
+#if defined(__SSE2__)
+// The next LF in buf[from, end), or end: lines are short, and a call of
+// memchr for each costs more than the search.  64 bytes at a time, so
+// that most lines take one step and the loop's exit is foreseen; the slack
+// after the data lets the last step run past its end.
+std::size_t find_lf(const text_in& in, std::size_t from)
+{
+    const char* b = in.buf.data();
+    const __m128i lf = _mm_set1_epi8('\n');
+    auto bits = [&](std::size_t i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        return std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
+    };
+    for (std::size_t i = from; i < in.end; i += 64) {
+        std::uint64_t m = bits(i) | bits(i + 16) << 16 | bits(i + 32) << 32 | bits(i + 48) << 48;
+        if (m) return std::min(i + std::size_t(__builtin_ctzll(m)), in.end);
+    }
+    return in.end;
+}
+#else
+std::size_t find_lf(const text_in& in, std::size_t from)
+{
+    const char* b = in.buf.data();
+    const void* nl = in.end > from ? std::memchr(b + from, '\n', in.end - from) : nullptr;
+    return nl ? std::size_t(static_cast<const char*>(nl) - b) : in.end;
+}
+#endif
+
+// Hands out buf[in.start, stop) as the next line, a NUL written after it.
+void take_line(text_in& in, text_line& line, std::size_t stop)
+{
+    char* b = in.buf.data();
+    line.text = b + in.start;
+    line.size = stop - in.start;
+    line.nul = std::min(in.nul_at, stop) - in.start;
+    if (in.nul_at < stop) find_nul(in, stop);
+    in.start = stop;
+    in.held_at = stop;
+    in.held = b[stop];
+    b[stop] = '\0';
 }
 
 } // namespace
@@ -435,28 +495,26 @@ bool text_open_read(text_in& in, const std::string& path)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     in.fd = fd;
-    in.start = in.end = 0;
+    in.start = in.end = in.nul_at = 0;
+    in.held_at = 1; // past the end: nothing held
     in.eof = in.pending_cr = in.failed = false;
     return true;
 }
 
-bool text_read_line(text_in& in, std::string_view& line)
+bool text_read_line(text_in& in, text_line& line)
 {
+    if (in.held_at <= in.end) in.buf[in.held_at] = in.held;
+    in.held_at = in.end + 1;
     std::size_t searched = in.start;
     for (;;) {
-        const char* b = in.buf.data();
-        const void* nl =
-            in.end > searched ? std::memchr(b + searched, '\n', in.end - searched) : nullptr;
-        if (nl) {
-            std::size_t stop = std::size_t(static_cast<const char*>(nl) - b) + 1;
-            line = std::string_view(b + in.start, stop - in.start);
-            in.start = stop;
+        std::size_t nl = find_lf(in, searched);
+        if (nl < in.end) {
+            take_line(in, line, nl + 1);
             return true;
         }
         if (in.eof) {
             if (in.start == in.end) return false;
-            line = std::string_view(b + in.start, in.end - in.start);
-            in.start = in.end;
+            take_line(in, line, in.end);
             return true;
         }
         searched = in.end - in.start;
@@ -469,7 +527,8 @@ void text_close(text_in& in)
 {
     if (in.fd >= 0) ::close(in.fd);
     in.fd = -1;
-    in.start = in.end = 0;
+    in.start = in.end = in.nul_at = 0;
+    in.held_at = 1;
     if (in.buf.size() > 4 * (READ_CHUNK + 1)) std::vector<char>().swap(in.buf);
 }
 

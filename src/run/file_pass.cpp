@@ -46,21 +46,23 @@ struct alignas(64) file_job {
 
 // Today's C: each form feed of a physical line starts a listing page and
 // is listed as a blank.
-void list_physical(page_writer& w, int line_no, std::string& line)
+void list_physical(page_writer& w, int line_no, text_line& line)
 {
-    for (std::size_t i = line.find('\f'); i != std::string::npos; i = line.find('\f', i)) {
-        line[i] = ' ';
+    char* const end = line.text + line.size;
+    for (char* p = line.text;
+         (p = static_cast<char*>(std::memchr(p, '\f', std::size_t(end - p))));) {
+        *p = ' ';
         new_page(w);
     }
-    list_line(w, line_no, line);
+    list_line(w, line_no, std::string_view(line.text, line.size));
 }
 
 // Enters the identifiers of a logical line: one physical line (line_no),
 // or several joined.
-void enter_modern(file_job& job, scan_state& scan, std::string& text, int line_no,
+void enter_modern(file_job& job, scan_state& scan, char* text, std::size_t len, int line_no,
                   const spliced_line* joined)
 {
-    modern_line(scan, text);
+    modern_line(scan, text, len);
     while (next_modern_ident(scan))
         enter_token(job.tree, scan.token, job.match.tag,
                     joined ? splice_line_of(*joined, scan.ident_pos) : line_no);
@@ -68,41 +70,48 @@ void enter_modern(file_job& job, scan_state& scan, std::string& text, int line_n
 
 // Today's C: physical lines are listed as they are read, and scanned as
 // logical lines, joined where a backslash-newline splices them.
-void read_modern(file_job& job, scan_state& scan, page_writer& w, std::string& line)
+void read_modern(file_job& job, scan_state& scan, page_writer& w)
 {
     spliced_line joined;
+    text_line line;
     int line_no = 0;
     while (read_line(job.stream, line)) {
         ++line_no;
         if (settings.opt_listing) list_physical(w, line_no, line);
-        if (joined.lines == 0 && !splice_follows(line)) {
-            enter_modern(job, scan, line, line_no, nullptr);
+        const std::string_view text(line.text, line.size);
+        if (joined.lines == 0 && !splice_follows(text)) {
+            enter_modern(job, scan, line.text, line.size, line_no, nullptr);
             continue;
         }
-        if (splice_add(joined, line, line_no)) continue;
-        enter_modern(job, scan, joined.text, 0, &joined);
+        if (splice_add(joined, text, line_no)) continue;
+        enter_modern(job, scan, joined.text.data(), joined.text.size(), 0, &joined);
         joined.lines = 0;
     }
-    if (joined.lines != 0) enter_modern(job, scan, joined.text, 0, &joined);
+    if (joined.lines != 0)
+        enter_modern(job, scan, joined.text.data(), joined.text.size(), 0, &joined);
 }
+
+// Lines are scanned where they were read: the stream leaves room after
+// each for the scan's look-ahead.
+static_assert(TEXT_LINE_SLACK >= SCAN_SLACK);
 
 void read_file(file_job& job, scan_state& scan, page_writer& w)
 {
-    // One read buffer and one line per thread, not one per file.
+    // One read buffer per thread, not one per file.
     thread_local std::vector<char> read_buf;
-    thread_local std::string line;
     std::swap(job.stream.buf, read_buf);
     if (settings.opt_modern) {
-        read_modern(job, scan, w, line);
+        read_modern(job, scan, w);
     } else {
+        text_line line;
         int line_no = 0;
         while (read_line(job.stream, line)) {
             ++line_no;
-            scan_line(scan, line);
+            scan_line(scan, line.text, line.size);
             while (next_ident(scan)) enter_token(job.tree, scan.token, job.match.tag, line_no);
             if (settings.opt_listing) {
                 for (int i = 0; i < scan.form_feeds; ++i) new_page(w);
-                list_line(w, line_no, line);
+                list_line(w, line_no, std::string_view(line.text, line.size));
             }
         }
     }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint8_t make_class(int c)
@@ -41,34 +45,40 @@ const char* const reserved_words[28] = {
     "static", "struct", "switch", "typedef",  "union",    "unsigned", "while"};
 
 // The reserved words, each as the 64-bit word of its characters (zeros
-// after them), in a small open-addressed set: a word is known by one probe
-// or two, whatever its length.
-constexpr std::size_t RESERVED_SLOTS = 64;
+// after them), in a set hashed without collisions: a word is known by one
+// probe, and no chain is followed.
+constexpr int RESERVED_BITS = 7;
 
-std::size_t reserved_slot(std::uint64_t w) { return (w * 0x9e3779b97f4a7c15ull) >> 58; }
-
-const auto reserved_set = [] {
-    std::array<std::uint64_t, RESERVED_SLOTS> t{};
-    for (const char* word : reserved_words) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, word, std::strlen(word));
-        std::size_t i = reserved_slot(v);
-        while (t[i] != 0) i = (i + 1) % RESERVED_SLOTS;
-        t[i] = v;
+struct reserved_table {
+    std::uint64_t mul = 0;
+    std::array<std::uint64_t, 1u << RESERVED_BITS> slots{};
+    std::size_t slot(std::uint64_t w) const
+    {
+        return std::size_t((w * mul) >> (64 - RESERVED_BITS));
     }
-    return t;
+};
+
+const reserved_table reserved_set = [] {
+    reserved_table t;
+    for (t.mul = 0x9e3779b97f4a7c15ull;; t.mul += 2 * 0x632be59bd9b4e019ull) {
+        t.slots = {};
+        bool clash = false;
+        for (const char* word : reserved_words) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, word, std::strlen(word));
+            std::uint64_t& slot = t.slots[t.slot(v)];
+            clash = clash || slot != 0;
+            slot = v;
+        }
+        if (!clash) return t;
+    }
 }();
 
 const char* const directives[7] = {"#define", "#else", "#if", "#ifdef", "#ifndef", "#include", ""};
 
 // No identifier holds a zero byte: w names a reserved word only when its
 // characters and length are those of one.
-bool is_reserved_word(std::uint64_t w)
-{
-    for (std::size_t i = reserved_slot(w); reserved_set[i] != 0; i = (i + 1) % RESERVED_SLOTS)
-        if (reserved_set[i] == w) return true;
-    return false;
-}
+bool is_reserved_word(std::uint64_t w) { return reserved_set.slots[reserved_set.slot(w)] == w; }
 
 // The reserved words are 2 to 8 characters long: each is compared as one
 // 64-bit word against those of its own length.
@@ -87,15 +97,147 @@ const auto first_bytes = [] {
     return t;
 }();
 
-// The same for a token, which has room for a whole word: one load, no copy
-// of a varying length.
-bool is_reserved_token(const char* token, std::size_t n)
+// What the scan does at a character: the classes, with the end and the
+// form feed told apart.
+enum step_t : std::uint8_t {
+    S_PLAIN,
+    S_WORD,
+    S_HASH,
+    S_DIGIT,
+    S_SLASH,
+    S_QUOTE,
+    S_FORM_FEED,
+    S_END
+};
+
+const auto step_of = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        switch (char_class[std::size_t(c)]) {
+        case CC_IDENT: t[std::size_t(c)] = S_WORD; break;
+        case CC_HASH: t[std::size_t(c)] = S_HASH; break;
+        case CC_DIGIT: t[std::size_t(c)] = S_DIGIT; break;
+        case CC_SLASH: t[std::size_t(c)] = S_SLASH; break;
+        case CC_QUOTE: t[std::size_t(c)] = S_QUOTE; break;
+        case CC_END: t[std::size_t(c)] = S_END; break;
+        default: t[std::size_t(c)] = c == '\f' ? S_FORM_FEED : S_PLAIN; break;
+        }
+    }
+    return t;
+}();
+
+inline std::uint8_t step(const char* p) { return step_of[static_cast<unsigned char>(*p)]; }
+
+#if defined(__SSE2__)
+
+// The searches below look at 16 bytes at a time.  Each starts at or before
+// the line's terminator, which stops it, so that no load begins past it:
+// the SCAN_SLACK bytes after it are room enough.
+
+inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bytes in [lo, lo + n], unsigned.
+inline __m128i in_range(__m128i v, char lo, char n)
 {
-    if (n < 2 || n > 8) return false;
-    std::uint64_t w;
-    std::memcpy(&w, token, 8);
-    return is_reserved_word(w & first_bytes[n]);
+    __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(n)), d);
 }
+
+inline __m128i is_byte(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+// Letters, digits, "_" and "$".
+inline __m128i word_bytes(__m128i v)
+{
+    __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25);
+    __m128i digit = in_range(v, '0', 9);
+    return _mm_or_si128(_mm_or_si128(letter, digit),
+                        _mm_or_si128(is_byte(v, '_'), is_byte(v, '$')));
+}
+
+inline unsigned mask_of(__m128i v) { return unsigned(_mm_movemask_epi8(v)); }
+
+inline const char* first(const char* p, unsigned m) { return p + __builtin_ctz(m); }
+
+// The first byte at or after p that does not go on a word.
+const char* word_end(const char* p)
+{
+    for (;; p += 16)
+        if (unsigned m = ~mask_of(word_bytes(load(p))) & 0xffff) return first(p, m);
+}
+
+// Past the word that begins at p (its first byte, an identifier's or "#",
+// is taken as it is); head is the 16 bytes at p.
+inline const char* past_word(const char* p, __m128i head)
+{
+    unsigned m = ~mask_of(word_bytes(head)) & 0xfffe;
+    return m ? first(p, m) : word_end(p + 16);
+}
+
+// The first byte at or after p that the scan does not step over: the
+// start of a word, a number, a comment or a constant, a form feed, the end.
+[[gnu::always_inline]] inline const char* plain_end(const char* p)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        __m128i stop = _mm_or_si128(word_bytes(v), in_range(v, '"', '#' - '"'));
+        stop = _mm_or_si128(stop, _mm_or_si128(is_byte(v, '/'), is_byte(v, '\'')));
+        stop = _mm_or_si128(stop, _mm_or_si128(is_byte(v, '\0'), is_byte(v, '\f')));
+        if (unsigned m = mask_of(stop)) return first(p, m);
+    }
+}
+
+// The first "*" at or after p, or the terminator.
+const char* star_or_end(const char* p)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        if (unsigned m = mask_of(_mm_or_si128(is_byte(v, '*'), is_byte(v, '\0'))))
+            return first(p, m);
+    }
+}
+
+// The first quote q, backslash or terminator at or after p.
+const char* quote_stop(const char* p, char q)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        __m128i stop =
+            _mm_or_si128(is_byte(v, q), _mm_or_si128(is_byte(v, '\\'), is_byte(v, '\0')));
+        if (unsigned m = mask_of(stop)) return first(p, m);
+    }
+}
+
+// Byte i is 0xff for i < n: the first n bytes of a vector.
+const auto head_masks = [] {
+    std::array<std::array<char, 16>, 17> t{};
+    for (std::size_t n = 0; n <= 16; ++n)
+        for (std::size_t i = 0; i < n; ++i) t[n][i] = char(0xff);
+    return t;
+}();
+
+inline __m128i head_or_blanks(__m128i v, std::size_t n)
+{
+    __m128i keep = load(head_masks[n].data());
+    return _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_set1_epi8(' ')));
+}
+
+// The word's first n characters (n at most 32), blanks after them: two
+// stores, whatever the length.  head is the 16 bytes at word.
+inline void put_word(char* token, const char* word, __m128i head, std::size_t n)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(token),
+                     head_or_blanks(head, std::min<std::size_t>(n, 16)));
+    __m128i tail = n > 16 ? head_or_blanks(load(word + 16), n - 16) : _mm_set1_epi8(' ');
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(token + 16), tail);
+    token[32] = ' ';
+}
+
+inline std::uint64_t first_word(const char*, __m128i head)
+{
+    return std::uint64_t(_mm_cvtsi128_si64(head));
+}
+
+#else
 
 // Characters that go on a word: those of identifiers, and digits.
 const auto word_char = [] {
@@ -107,34 +249,66 @@ const auto word_char = [] {
     return t;
 }();
 
-// Characters the scan steps over one at a time and nothing else: not the
-// end, not a form feed, and of no class that starts a word, a comment, a
-// constant or a number.
-const auto plain = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        std::uint8_t k = char_class[std::size_t(c)];
-        t[std::size_t(c)] = c != '\f' && (k == CC_OTHER || k == CC_BLANK || k == CC_LPAREN);
-    }
-    return t;
-}();
+struct no_vector {};
+inline no_vector load(const char*) { return {}; }
 
-inline std::uint8_t cls(const char* p) { return char_class[static_cast<unsigned char>(*p)]; }
+const char* word_end(const char* p)
+{
+    while (word_char[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
 
-// Completes the token after the identifier's characters, which were
-// written over blanks; p is just past them.
-const char* mark_function(char* token, const char* p, std::size_t stored)
+inline const char* past_word(const char* p, no_vector) { return word_end(p + 1); }
+
+const char* plain_end(const char* p)
+{
+    while (step(p) == S_PLAIN) ++p;
+    return p;
+}
+
+const char* star_or_end(const char* p)
+{
+    while (*p != '*' && *p != '\0') ++p;
+    return p;
+}
+
+const char* quote_stop(const char* p, char q)
+{
+    while (*p != q && *p != '\\' && *p != '\0') ++p;
+    return p;
+}
+
+inline void put_word(char* token, const char* word, no_vector, std::size_t n)
+{
+    std::memset(token, ' ', 33);
+    std::memcpy(token, word, n);
+}
+
+inline std::uint64_t first_word(const char* word, no_vector)
+{
+    std::uint64_t w;
+    std::memcpy(&w, word, 8);
+    return w;
+}
+
+#endif
+
+// Completes the token after the identifier's n characters; p is just past
+// the identifier.
+const char* mark_function(char* token, const char* p, std::size_t n)
 {
     while (*p == ' ') ++p;
     if (*p == '(') {
-        token[stored++] = '(';
-        token[stored++] = ')';
+        token[n] = '(';
+        token[n + 1] = ')';
     }
     token[settings.token_width] = '\0';
     return p;
 }
 
-// Skips an "#include" operand; p is just past the word.
+// Skips an "#include" operand; p is just past the word.  The scan goes on
+// at the closing delimiter, which a quote turns into the opening of a
+// constant.
 const char* skip_include(const char* p)
 {
     while (*p == ' ') ++p;
@@ -144,15 +318,34 @@ const char* skip_include(const char* p)
     return p;
 }
 
+// Past the constant opened at p; a backslash takes the next character with
+// it, unless that is the end.
 const char* skip_quoted(const char* p)
 {
-    char q = *p;
+    const char q = *p++;
     for (;;) {
-        ++p;
-        if (*p == q || *p == '\0') break;
-        if (*p == '\\' && p[1] != '\0') ++p;
+        p = quote_stop(p, q);
+        if (*p != '\\') return *p ? p + 1 : p;
+        if (p[1] == '\0') return p + 1;
+        p += 2;
     }
-    return *p ? p + 1 : p;
+}
+
+// Past the end of the comment that p is in, if it ends on this line;
+// nullptr if it does not.  The "*" that opened the comment may also close
+// it, and a form feed just after a "*" is met by the scan.
+const char* skip_comment(scan_state& s, const char* p)
+{
+    do {
+        if (*p == '\f') {
+            s.line[p - s.line] = ' ';
+            ++s.form_feeds;
+        }
+        p = star_or_end(p);
+        if (*p == '\0') return nullptr;
+        if (*++p == '/') s.in_comment = 0;
+    } while (s.in_comment);
+    return p;
 }
 
 } // namespace
@@ -166,68 +359,60 @@ int directive_index(const char* text)
     return i;
 }
 
-void scan_line(scan_state& s, std::string& line)
+void scan_line(scan_state& s, char* line, std::size_t len)
 {
-    s.line = &line;
+    s.line = line;
+    s.len = len;
     s.scan_pos = 0;
     s.form_feeds = 0;
 }
 
 int next_ident(scan_state& s)
 {
-    char* const line = s.line->data();
+    char* const line = s.line;
     char* const token = s.token;
     const char* p = line + s.scan_pos;
-    const char* const end = line + s.line->size();
-    const std::size_t sym_len = std::size_t(settings.sym_len);
+    const std::size_t sym_len = std::min(std::size_t(settings.sym_len), sizeof s.token - 2);
     for (;;) {
-        if (*p == '\0') return 0;
-        if (*p == '\f') {
+        if (s.in_comment && !(p = skip_comment(s, p))) return 0;
+        std::uint8_t next = step(p);
+        // Most plain runs end where a word begins: one test, not a second
+        // pass through the switch.
+        if (next == S_PLAIN) next = step(p = plain_end(p + 1));
+        if (next == S_WORD) {
+            const char* word = p;
+            const auto head = load(word);
+            p = past_word(word, head);
+            const std::size_t n = std::min(std::size_t(p - word), sym_len);
+            // The reserved words are 2 to 8 characters long: each is
+            // compared as one 64-bit word against those of its own length.
+            if (n - 2 <= 6 && is_reserved_word(first_word(word, head) & first_bytes[n])) continue;
+            put_word(token, word, head, n);
+            s.scan_pos = std::size_t(mark_function(token, p, n) - line);
+            return 1;
+        }
+        switch (next) {
+        case S_END: return 0;
+        case S_FORM_FEED:
             line[p - line] = ' ';
             ++s.form_feeds;
-        }
-        if (s.in_comment) {
-            // The "*" that opened the comment may also close it.
-            const void* star = std::memchr(p, '*', std::size_t(end - p));
-            if (!star) return 0;
-            p = static_cast<const char*>(star) + 1;
-            if (*p == '/') s.in_comment = 0;
-            continue;
-        }
-        switch (cls(p)) {
-        case CC_IDENT:
-        case CC_HASH: {
-            bool ident = *p != '#';
+            p = plain_end(p + 1);
+            break;
+        case S_HASH: {
             const char* word = p;
-            do ++p;
-            while (word_char[static_cast<unsigned char>(*p)]);
-            std::size_t n = std::min({std::size_t(p - word), sym_len, sizeof s.token - 2});
-            // Blanks first, of a constant width, then the characters a word
-            // at a time: no copy or fill of a varying length.
-            std::memset(token, ' ', sizeof s.token - 1);
-            std::size_t i = 0;
-            for (; i + 8 <= n; i += 8) std::memcpy(token + i, word + i, 8);
-            for (; i < n; ++i) token[i] = word[i];
-            if (ident && !is_reserved_token(token, n)) {
-                s.scan_pos = std::size_t(mark_function(token, p, n) - line);
-                return 1;
-            }
-            token[n] = '\0';
-            if (!ident && directive_index(token) == DIR_INCLUDE) p = skip_include(p);
+            p = past_word(word, load(word));
+            // Cut to sym_len first, as every word is.
+            if (std::min(std::size_t(p - word), sym_len) == 8 &&
+                std::memcmp(word, directives[DIR_INCLUDE], 8) == 0)
+                p = skip_include(p);
             break;
         }
-        case CC_SLASH:
+        case S_SLASH:
             if (*++p == '*') s.in_comment = 1;
             break;
-        case CC_QUOTE: p = skip_quoted(p); break;
-        case CC_DIGIT:
-            do ++p;
-            while (cls(p) == CC_DIGIT || cls(p) == CC_IDENT);
-            break;
-        default:
-            do ++p;
-            while (plain[static_cast<unsigned char>(*p)]);
-            break;
+        case S_QUOTE: p = skip_quoted(p); break;
+        case S_DIGIT: p = word_end(p + 1); break;
+        default: break; // S_PLAIN and S_WORD were taken above
         }
     }
 }

@@ -33,17 +33,23 @@ int directive_index(const char* text);
 
 // One scan: the reading loop owns it and passes it to every call.
 struct scan_state {
-    std::string* line = nullptr; // the line being scanned; form feeds met are blanked in it
-    std::size_t scan_pos = 0;    // where in *line the next search begins
-    int in_comment = 0;          // carried across lines (and, by default, across files)
-    char token[34] = {};         // the identifier just found, sym_len + 2 characters wide
-    int form_feeds = 0;          // form feeds met on this line; each starts a listing page
-    std::size_t ident_pos = 0;   // today's C: where in *line the identifier just found began
-    bool line_head = true;       // today's C: only blanks, tabs and comments met on this line
+    char* line = nullptr;      // the line being scanned; form feeds met are blanked in it
+    std::size_t len = 0;       // its length; line[len] is a NUL
+    std::size_t scan_pos = 0;  // where in line the next search begins
+    int in_comment = 0;        // carried across lines (and, by default, across files)
+    char token[34] = {};       // the identifier just found, sym_len + 2 characters wide
+    int form_feeds = 0;        // form feeds met on this line; each starts a listing page
+    std::size_t ident_pos = 0; // today's C: where in *line the identifier just found began
+    bool line_head = true;     // today's C: only blanks, tabs and comments met on this line
 };
 
+// Readable bytes the default scan may look at past a line's terminator:
+// it reads a vector at a time.
+constexpr std::size_t SCAN_SLACK = 16;
+
 // Points the scan at a new line: scan_pos and form_feeds start at 0.
-void scan_line(scan_state& s, std::string& line);
+// line[len] is its first NUL, and SCAN_SLACK bytes after it can be read.
+void scan_line(scan_state& s, char* line, std::size_t len);
 // 1 when an identifier was found (in s.token), 0 at the end of the line.
 // The token holds at most sym_len characters, "()" when a call, and blanks
 // up to sym_len + 2 characters, then a terminator.
@@ -55,8 +61,9 @@ int next_ident(scan_state& s);
 // numbers, prefixed literals and directives written with blanks or
 // comments around the "#".  A form feed counts as a blank.
 
-// Points the scan at a new logical line, one without backslash-newlines.
-void modern_line(scan_state& s, std::string& line);
+// Points the scan at a new logical line, one without backslash-newlines;
+// line[len] is a NUL.
+void modern_line(scan_state& s, char* line, std::size_t len);
 // 1 when an identifier was found (in s.token, beginning at s.ident_pos),
 // 0 at the end of the line.
 int next_modern_ident(scan_state& s);

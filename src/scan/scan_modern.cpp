@@ -199,9 +199,10 @@ const char* make_token(scan_state& s, const char* word, const char* end)
 
 } // namespace
 
-void modern_line(scan_state& s, std::string& line)
+void modern_line(scan_state& s, char* line, std::size_t len)
 {
-    s.line = &line;
+    s.line = line;
+    s.len = len;
     s.scan_pos = 0;
     s.form_feeds = 0;
     s.line_head = true;
@@ -209,7 +210,7 @@ void modern_line(scan_state& s, std::string& line)
 
 int next_modern_ident(scan_state& s)
 {
-    const char* const line = s.line->c_str();
+    const char* const line = s.line;
     const char* p = line + s.scan_pos;
     for (;;) {
         if (s.in_comment && !(p = close_comment(p, s.in_comment))) break;
@@ -270,7 +271,7 @@ int next_modern_ident(scan_state& s)
         }
         break; // the end of the line, or a comment that runs to it
     }
-    s.scan_pos = s.line->size();
+    s.scan_pos = s.len;
     return 0;
 }
 

@@ -25,7 +25,7 @@ std::vector<fuzz::modern_occurrence> scan_file(std::vector<std::string> lines)
     scan_state s;
     spliced_line joined;
     auto enter = [&](std::string& text, int line_no, bool spliced) {
-        modern_line(s, text);
+        modern_line(s, text.data(), text.size());
         for (std::size_t calls = 0; next_modern_ident(s); ++calls) {
             FUZZ_CHECK(calls <= text.size(),
                        "more identifiers than characters in '" + fuzz::show(text) + "'");

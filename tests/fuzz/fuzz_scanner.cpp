@@ -16,7 +16,9 @@
 #include "run/settings.h"
 #include "scan/scan.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +29,11 @@ void check_line(fuzz::scan_model& model, scan_state& s, std::string& line)
     model.line = line;
     model.pos = 0;
     model.pages = 0;
-    scan_line(s, line);
+    // Just the room after the line that the scan may read: a look-ahead
+    // past it is a heap overflow.
+    std::vector<char> text(len + 1 + SCAN_SLACK, '\0');
+    std::copy(line.begin(), line.end(), text.begin());
+    scan_line(s, text.data(), len);
     std::string want;
     for (std::size_t calls = 0;; ++calls) {
         FUZZ_CHECK(calls <= len,
@@ -60,6 +66,7 @@ void check_line(fuzz::scan_model& model, scan_state& s, std::string& line)
         FUZZ_CHECK(s.scan_pos == model.pos, "scan_pos " + std::to_string(s.scan_pos) + ", model " +
                                                 std::to_string(model.pos) + where());
     }
+    line.assign(text.data(), len);
     FUZZ_CHECK(line == model.line, "line after scanning '" + fuzz::show(line) + "', model '" +
                                        fuzz::show(model.line) + "'");
     FUZZ_CHECK(s.form_feeds == model.pages, std::to_string(s.form_feeds) +

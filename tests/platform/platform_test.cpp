@@ -51,8 +51,16 @@ std::vector<std::string> read_lines(const std::string& path)
     text_in in;
     EXPECT_TRUE(text_open_read(in, path));
     std::vector<std::string> lines;
-    std::string_view line;
-    while (text_read_line(in, line)) lines.emplace_back(line);
+    text_line line;
+    while (text_read_line(in, line)) {
+        // Each line in place, a NUL after it; where its first NUL is.
+        EXPECT_EQ(line.text[line.size], '\0');
+        EXPECT_EQ(line.nul,
+                  std::string_view(line.text, line.size).find('\0') == std::string_view::npos
+                      ? line.size
+                      : std::string_view(line.text, line.size).find('\0'));
+        lines.emplace_back(line.text, line.size);
+    }
     text_close(in);
     return lines;
 }
@@ -67,6 +75,9 @@ TEST(TextIn, TextModeLines)
     EXPECT_EQ(read_lines(d.file("c", "x\ny\x1az\nw\n")), (lines{"x\n", "y"}));
     EXPECT_EQ(read_lines(d.file("d", "")), lines{});
     EXPECT_EQ(read_lines(d.file("e", std::string("n\0l\n", 4))), lines{std::string("n\0l\n", 4)});
+    const std::string nuls("a\0\0b\nc\n\0\nd\0", 11);
+    EXPECT_EQ(read_lines(d.file("f", nuls)),
+              (lines{nuls.substr(0, 5), "c\n", nuls.substr(7, 2), nuls.substr(9)}));
 }
 
 TEST(TextIn, LinesAcrossReadChunks)

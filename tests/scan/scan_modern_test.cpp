@@ -17,7 +17,7 @@ tokens scan(scan_state& s, std::string line, int sym_len = 8)
     settings = run_settings();
     settings.sym_len = sym_len;
     derive_widths(settings);
-    modern_line(s, line);
+    modern_line(s, line.data(), line.size());
     tokens out;
     while (next_modern_ident(s)) {
         std::string t = s.token;
@@ -117,7 +117,7 @@ TEST(ModernScanner, IdentifiersTellWhereTheyBegin)
     derive_widths(settings);
     scan_state s;
     std::string line = "  ab + /* c */ cd(";
-    modern_line(s, line);
+    modern_line(s, line.data(), line.size());
     ASSERT_EQ(next_modern_ident(s), 1);
     EXPECT_EQ(s.ident_pos, 2u);
     ASSERT_EQ(next_modern_ident(s), 1);

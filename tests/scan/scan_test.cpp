@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,20 @@ namespace {
 // The tokens of one line, trailing blanks removed; each must be exactly
 // sym_len + 2 characters wide.
 scan_state s;
-std::string line_buf;
+// The line as scanned, with just the room after it the scan may read, so
+// that the sanitizers catch a look-ahead past it.
+std::vector<char> line_buf;
+
+std::string scanned_line() { return line_buf.data(); }
 
 std::vector<std::string> scan(const std::string& line, int sym_len)
 {
     settings = run_settings();
     settings.sym_len = sym_len;
     derive_widths(settings);
-    line_buf = line;
-    scan_line(s, line_buf);
+    line_buf.assign(line.size() + 1 + SCAN_SLACK, '\0');
+    std::copy(line.begin(), line.end(), line_buf.begin());
+    scan_line(s, line_buf.data(), line.size());
     std::vector<std::string> out;
     while (next_ident(s)) {
         std::string t = s.token;
@@ -97,13 +103,13 @@ TEST(Scanner, FormFeedsVisitedByTheScanBecomeBlanks)
 {
     s.in_comment = 0;
     EXPECT_EQ(scan("\fx\f\f", 8), tokens{"x"});
-    EXPECT_EQ(line_buf, " x  ");
+    EXPECT_EQ(scanned_line(), " x  ");
     EXPECT_EQ(s.form_feeds, 3);
     EXPECT_EQ(scan("\"\f\" y", 8), tokens{"y"});
-    EXPECT_EQ(line_buf, "\"\f\" y");
+    EXPECT_EQ(scanned_line(), "\"\f\" y");
     EXPECT_EQ(s.form_feeds, 0);
     EXPECT_EQ(scan("/* \f */", 8), tokens{});
-    EXPECT_EQ(line_buf, "/* \f */");
+    EXPECT_EQ(scanned_line(), "/* \f */");
     s.in_comment = 0;
 }
 
