@@ -493,7 +493,7 @@ bool text_open_read(text_in& in, const std::string& path)
         ::close(fd);
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK does nothing to reads of a regular file: it may stay.
     in.fd = fd;
     in.start = in.end = in.nul_at = 0;
     in.held_at = 1; // past the end: nothing held

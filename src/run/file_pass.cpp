@@ -9,6 +9,7 @@
 #include "symtab/idents.h"
 #include "symtab/symtab.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -278,8 +279,27 @@ void consume(file_pass& fp, file_job& job)
     }
 }
 
+// Files are read in the order they are written, so the oldest one is most
+// often the one a worker is reading: waiting for it, file after file, would
+// wake the file pass once a file.  It waits instead for a file some way
+// behind it, and the files before that are then mostly done.
+constexpr std::size_t WAIT_BATCH = 64;
+
+void await_batch(file_pass& fp)
+{
+    if (!fp.in_flight.front()->queued) return;
+    std::unique_lock<std::mutex> held(fp.queue.lock);
+    if (fp.in_flight.front()->done) return;
+    const file_job& last = *fp.in_flight[std::min(fp.in_flight.size(), WAIT_BATCH) - 1];
+    if (!last.queued) return;
+    fp.queue.awaited = &last;
+    fp.queue.finished.wait(held, [&] { return last.done; });
+    fp.queue.awaited = nullptr;
+}
+
 void finish_oldest(file_pass& fp)
 {
+    await_batch(fp);
     std::unique_ptr<file_job> job = std::move(fp.in_flight.front());
     fp.in_flight.pop_front();
     complete(fp, *job);
