@@ -102,7 +102,6 @@ void rank_idents(const std::vector<sym_ident*>& idents)
     const std::size_t n = idents.size();
     big_array<ident_rec> recs, sorted;
     resize_or_fail(recs, n);
-    resize_or_fail(sorted, n);
     in_ranges(n, [&](std::size_t b, std::size_t e) {
         for (std::size_t i = b; i < e; ++i) {
             if (i + 16 < e) __builtin_prefetch(idents[i + 16]);
@@ -110,6 +109,14 @@ void rank_idents(const std::vector<sym_ident*>& idents)
             recs[i] = {part_at(idents[i]->key, 0, key_len), idents[i]};
         }
     });
+    // A table of one file is small: the buckets would cost it more than
+    // they save, file after file.
+    if (n < BUCKETS / 4) {
+        sort_keys(recs.data(), recs.data() + n, 0, key_len);
+        for (std::size_t i = 0; i < n; ++i) recs[i].ident->rank = std::uint32_t(i);
+        return;
+    }
+    resize_or_fail(sorted, n);
     std::vector<std::size_t> bucket(BUCKETS + 1, 0);
     for (std::size_t i = 0; i < n; ++i) ++bucket[(recs[i].part.hi >> 48) + 1];
     for (std::size_t k = 1; k <= BUCKETS; ++k) bucket[k] += bucket[k - 1];
