@@ -215,7 +215,12 @@ int next_modern_ident(scan_state& s)
     for (;;) {
         if (s.in_comment && !(p = close_comment(p, s.in_comment))) break;
         switch (cls(p)) {
-        case MC_BLANK: ++p; continue;
+        // Runs of blanks and of punctuation are stepped over whole: the
+        // next byte of the same class would only come back here.
+        case MC_BLANK:
+            do ++p;
+            while (cls(p) == MC_BLANK);
+            continue;
         case MC_END:
         case MC_NEWLINE: break;
         case MC_SLASH:
@@ -265,7 +270,8 @@ int next_modern_ident(scan_state& s)
             return 1;
         }
         default:
-            ++p;
+            do ++p;
+            while (cls(p) == MC_OTHER);
             s.line_head = false;
             continue;
         }
