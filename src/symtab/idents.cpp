@@ -29,7 +29,17 @@ token_head head_of(const char* tok)
         return h;
     }
     std::memcpy(h.word, tok, 16);
-    for (std::size_t i = 16; i < n; ++i) h.blank_tail = h.blank_tail && tok[i] == ' ';
+    // The tail a word at a time: it is blank for most names.
+    constexpr std::uint64_t blanks = 0x2020202020202020ull;
+    std::size_t i = 16;
+    std::uint64_t differ = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, tok + i, 8);
+        differ |= w ^ blanks;
+    }
+    for (; i < n; ++i) differ |= std::uint64_t(tok[i] != ' ');
+    h.blank_tail = differ == 0;
     return h;
 }
 

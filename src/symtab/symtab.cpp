@@ -5,6 +5,7 @@
 #include "symtab/pool.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -29,6 +30,18 @@ const std::uint64_t hash_seed = [] {
     return (std::uint64_t(rd()) << 32) | rd();
 }();
 
+// Per word of a token, a seed of the run's and an odd multiplier.
+const auto word_seed = [] {
+    std::array<std::uint64_t, 8> s{};
+    std::uint64_t x = hash_seed;
+    for (std::uint64_t& v : s) v = x = mix(x, 0x632be59bd9b4e019ull);
+    return s;
+}();
+
+constexpr std::uint64_t word_mul[8] = {
+    0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0xd6e8feb86659fd93ull,
+    0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull, 0x94d049bb133111ebull, 0xbf58476d1ce4e5b9ull};
+
 std::uint32_t hash_token(const char* p, std::size_t n)
 {
     std::uint64_t h = hash_seed;
@@ -38,14 +51,18 @@ std::uint32_t hash_token(const char* p, std::size_t n)
         h = mix(h, w);
     } else {
         // Whole words, the last one ending with the token (overlapping the
-        // one before it): no copy of a varying length.
+        // one before it): no copy of a varying length.  Each word is
+        // multiplied on its own and the products summed, so that the
+        // multiplies do not wait on one another; one mix ends it.
         const char* last = p + n - 8;
-        for (; p < last; p += 8) {
+        std::size_t k = 0;
+        for (; p < last; p += 8, k = (k + 1) & 7) {
             std::memcpy(&w, p, 8);
-            h = mix(h, w);
+            h += (w ^ word_seed[k]) * word_mul[k];
         }
         std::memcpy(&w, last, 8);
-        h = mix(h, w);
+        h += (w ^ word_seed[k]) * word_mul[k];
+        h = mix(h ^ (h >> 29), 0);
     }
     return std::uint32_t(h >> 32) ^ std::uint32_t(h);
 }
