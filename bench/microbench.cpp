@@ -7,7 +7,7 @@
 // identifiers follow a Zipf-like distribution, and, for the table, tokens in
 // three orders (Zipf-distributed, distinct names ascending, the same names
 // shuffled).
-#include "run/settings.h"
+#include "run/base/settings.h"
 #include "scan/scan.h"
 #include "symtab/pool.h"
 #include "symtab/symtab.h"

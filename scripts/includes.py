@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """Checks how the modules of src/ include each other.
 
-A module is a header and its source file (foo.h and foo.cpp of one folder);
-a file without such a partner (main.cpp, file_pass.cpp, xref.cpp, the
-table's private lookup.h) belongs to the folder's main module (run, report,
-symtab).
-The run folder holds two layers: its settings and thread helpers
-(run/settings, run/parallel), which every module may read, and the driver
-(run/run), which reads every module; the two count as folders of their own
-below.  The check fails when
+A folder is a file's directory below src/: run/base is a folder of its own,
+beside run.  A module is a header and its source file (foo.h and foo.cpp
+of one folder); a file without such a partner (main.cpp, file_pass.cpp,
+xref.cpp, the table's private lookup.h) belongs to the folder's main module
+(run/run, report/report, symtab/symtab).  run/base holds what every module
+may read (the run settings, fatal, concat_str, the thread helpers); run
+holds the driver, which reads every module.  The check fails when
   - a header declares an `extern thread_local` (such state stays private to
     the file that owns it);
-  - scan/ includes anything of report/, input/ or run/ but run/settings.h;
+  - scan/ includes anything of report/, input/ or run/ but
+    run/base/settings.h;
   - symtab/ includes anything of scan/ or input/;
+  - a file outside run/ includes the driver (a header of run/ itself);
   - the modules, or the folders, include each other in a cycle.
 With -v it prints the folders' include graph.
 """
@@ -20,23 +21,19 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+/[a-z_]+\.h)"', re.M)
-BASE = {"run/settings", "run/parallel"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:[a-z_0-9]+/)+[a-z_0-9]+\.h)"', re.M)
+
+
+def folder_of(path):
+    return path.rsplit("/", 1)[0]
 
 
 def module_of(path, files):
-    folder, name = path.split("/")
+    folder, name = path.rsplit("/", 1)
     stem = name.rsplit(".", 1)[0]
     if f"{folder}/{stem}.h" in files and f"{folder}/{stem}.cpp" in files:
         return f"{folder}/{stem}"
-    return f"{folder}/{folder}"
-
-
-def folder_of(module):
-    if module in BASE:
-        return "run(base)"
-    folder = module.split("/")[0]
-    return "run(driver)" if folder == "run" else folder
+    return f"{folder}/{folder.rsplit('/', 1)[-1]}"
 
 
 def find_cycle(graph):
@@ -65,19 +62,39 @@ def find_cycle(graph):
     return None
 
 
+def read_sources(src):
+    """Every .h and .cpp below src, by its path from src."""
+    files = {}
+    for d, subdirs, names in os.walk(src):
+        subdirs.sort()
+        folder = os.path.relpath(d, src).replace(os.sep, "/")
+        if folder == ".":
+            continue
+        for name in sorted(names):
+            if name.endswith((".h", ".cpp")):
+                with open(os.path.join(d, name), encoding="utf-8") as f:
+                    files[f"{folder}/{name}"] = f.read()
+    return files
+
+
+def rule_faults(path, inc):
+    """What the include of inc by path breaks of the rules between folders."""
+    where, what = path.split("/")[0], inc.split("/")[0]
+    faults = []
+    if where == "scan" and what in ("report", "input", "run") and inc != "run/base/settings.h":
+        faults.append(f"{path}: the scanner includes {inc}")
+    if where == "symtab" and what in ("scan", "input"):
+        faults.append(f"{path}: the symbol table includes {inc}")
+    if where != "run" and folder_of(inc) == "run":
+        faults.append(f"{path}: includes the driver's {inc}")
+    return faults
+
+
 def main(argv):
     verbose = "-v" in argv
     args = [a for a in argv if a != "-v"]
     src = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "src")
-    files = {}
-    for folder in sorted(os.listdir(src)):
-        d = os.path.join(src, folder)
-        if not os.path.isdir(d):
-            continue
-        for name in sorted(os.listdir(d)):
-            if name.endswith((".h", ".cpp")):
-                with open(os.path.join(d, name), encoding="utf-8") as f:
-                    files[f"{folder}/{name}"] = f.read()
+    files = read_sources(src)
     headers = {p for p in files if p.endswith(".h")}
     faults = []
     modules, folders = {}, {}
@@ -89,15 +106,11 @@ def main(argv):
             if inc not in headers:
                 faults.append(f"{path}: includes {inc}, which is not in src/")
                 continue
+            faults += rule_faults(path, inc)
             target = module_of(inc, files)
-            where, what = path.split("/")[0], inc.split("/")[0]
-            if where == "scan" and what in ("report", "input", "run") and inc != "run/settings.h":
-                faults.append(f"{path}: the scanner includes {inc}")
-            if where == "symtab" and what in ("scan", "input"):
-                faults.append(f"{path}: the symbol table includes {inc}")
             if target != mod:
                 modules.setdefault(mod, set()).add(target)
-            a, b = folder_of(mod), folder_of(target)
+            a, b = folder_of(path), folder_of(inc)
             if a != b:
                 folders.setdefault(a, set()).add(b)
     for kind, graph in (("modules", modules), ("folders", folders)):

@@ -1,6 +1,6 @@
 #include "report/report.h"
 
-#include "run/settings.h"
+#include "run/base/settings.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // Cross-reference lines: one entry per symbol, in key order.
 #include "report/report.h"
-#include "run/parallel.h"
-#include "run/settings.h"
+#include "run/base/parallel.h"
+#include "run/base/settings.h"
 #include "symtab/symtab.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // part of the report written, in the order of the matches.
 #include "input/input.h"
 #include "report/report.h"
-#include "run/parallel.h"
+#include "run/base/parallel.h"
+#include "run/base/settings.h"
 #include "run/run.h"
-#include "run/settings.h"
 #include "scan/scan.h"
 #include "symtab/idents.h"
 #include "symtab/symtab.h"

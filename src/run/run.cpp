@@ -3,8 +3,8 @@
 #include "input/input.h"
 #include "platform/platform.h"
 #include "report/report.h"
-#include "run/parallel.h"
-#include "run/settings.h"
+#include "run/base/parallel.h"
+#include "run/base/settings.h"
 #include "spool/spool.h"
 
 #include <new>

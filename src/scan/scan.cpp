@@ -1,6 +1,6 @@
 #include "scan/scan.h"
 
-#include "run/settings.h"
+#include "run/base/settings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // backslash-newlines already taken out by splice_add.
 #include "scan/scan.h"
 
-#include "run/settings.h"
+#include "run/base/settings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // comparing and carving identifiers.  Private to symtab/; it holds no state.
 #pragma once
 
-#include "run/settings.h"
+#include "run/base/settings.h"
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 

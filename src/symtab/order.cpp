@@ -1,6 +1,6 @@
 // The table's walk: every key's entries in key order, put in order once
 // and in parallel when the table is large.
-#include "run/parallel.h"
+#include "run/base/parallel.h"
 #include "symtab/lookup.h"
 #include "symtab/symtab.h"
 
@@ -29,7 +29,7 @@ template <typename T> void resize_or_fail(big_array<T>& a, std::size_t n)
 std::size_t parts_for(std::size_t n)
 {
     constexpr std::size_t MAX_PARTS = 8;
-    std::size_t w = n < 200000 ? 0 : worker_count();
+    std::size_t w = n < PARALLEL_MIN_ITEMS ? 0 : worker_count();
     return std::max<std::size_t>(1, std::min<std::size_t>(w, MAX_PARTS));
 }
 

@@ -1,7 +1,7 @@
 #include "symtab/pool.h"
 
-#include "run/parallel.h"
-#include "run/settings.h"
+#include "run/base/parallel.h"
+#include "run/base/settings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "symtab/symtab.h"
 
-#include "run/settings.h"
+#include "run/base/settings.h"
 #include "symtab/lookup.h"
 #include "symtab/pool.h"
 

@@ -10,7 +10,7 @@
 #include "fuzz_check.h"
 #include "modern_model.h"
 
-#include "run/settings.h"
+#include "run/base/settings.h"
 #include "scan/scan.h"
 
 #include <string>

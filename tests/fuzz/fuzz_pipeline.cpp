@@ -23,8 +23,8 @@
 #include "fuzz_check.h"
 #include "scan_model.h"
 
+#include "run/base/settings.h"
 #include "run/run.h"
-#include "run/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

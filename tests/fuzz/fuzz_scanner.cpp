@@ -13,7 +13,7 @@
 #include "fuzz_check.h"
 #include "scan_model.h"
 
-#include "run/settings.h"
+#include "run/base/settings.h"
 #include "scan/scan.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "input/input.h"
 
-#include "run/settings.h"
+#include "run/base/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "run/base/settings.h"
 #include "run/run.h"
-#include "run/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/settings.h"
+#include "run/base/settings.h"
 #include "symtab/idents.h"
 #include "symtab/pool.h"
 #include "symtab/symtab.h"

@@ -1,4 +1,4 @@
-#include "run/settings.h"
+#include "run/base/settings.h"
 
 #include "platform/platform.h"
 

@@ -21,10 +21,14 @@ std::size_t run_parallel(std::size_t n, const std::function<void(std::size_t)>& 
 // thrown to its top, and whoever ran it reports it in order.
 [[noreturn]] void out_of_memory();
 
+// Work on fewer items than this is done on the calling thread: starting
+// threads for it would cost more than they save.
+constexpr std::size_t PARALLEL_MIN_ITEMS = 200000;
+
 // Runs fn(begin, end) over [0, n): shared out among threads when n is large.
 template <typename Fn> void in_ranges(std::size_t n, Fn fn)
 {
-    std::size_t parts = n < 200000 ? 0 : worker_count();
+    std::size_t parts = n < PARALLEL_MIN_ITEMS ? 0 : worker_count();
     if (parts == 0) {
         fn(std::size_t(0), n);
         return;

@@ -1,7 +1,7 @@
-#include "run/parallel.h"
+#include "run/base/parallel.h"
 
 #include "platform/platform.h"
-#include "run/settings.h"
+#include "run/base/settings.h"
 
 #include <algorithm>
 #include <new>
