@@ -14,6 +14,8 @@ holds the driver, which reads every module.  The check fails when
     run/base/settings.h;
   - symtab/ includes anything of scan/ or input/;
   - a file outside run/ includes the driver (a header of run/ itself);
+  - run/file_pass.cpp includes anything of scan/ (the reading of one file
+    is run/read_file's);
   - the modules, or the folders, include each other in a cycle.
 With -v it prints the folders' include graph.
 """
@@ -87,6 +89,8 @@ def rule_faults(path, inc):
         faults.append(f"{path}: the symbol table includes {inc}")
     if where != "run" and folder_of(inc) == "run":
         faults.append(f"{path}: includes the driver's {inc}")
+    if path == "run/file_pass.cpp" and what == "scan":
+        faults.append(f"{path}: the file pass includes {inc}")
     return faults
 
 

@@ -1,11 +1,12 @@
-// The file pass: every matched file read, its identifiers entered and its
-// part of the report written, in the order of the matches.
+// The file pass: the worker threads and their queue of files, and the
+// order in which the files' parts go into the report.
+#include "run/file_pass.h"
+
 #include "input/input.h"
 #include "report/report.h"
 #include "run/base/parallel.h"
 #include "run/base/settings.h"
-#include "run/run.h"
-#include "scan/scan.h"
+#include "run/read_file.h"
 #include "symtab/idents.h"
 #include "symtab/symtab.h"
 
@@ -27,148 +28,18 @@ namespace {
 // start, so files are read on worker threads, each assuming no open
 // comment, and their parts are written in order; a file that follows an
 // open comment is read again.  Jobs are read on several threads at once,
-// each writing its own table and stream: a job starts on a cache line of
-// its own, which no other job shares.
+// each writing its own table and text: a job starts on a cache line of its
+// own, which no other job shares.
 struct alignas(64) file_job {
-    text_in stream;
     file_match match;
+    ident_shards* shared = nullptr; // a combined run's identifiers
     int start_comment = 0;
-    std::string text;               // its listing and, in separate mode, its cross reference
-    sym_tree tree;                  // its symbols while it is read,
-    std::vector<sym_packed> packed; // and, combined mode, its keys once it is read
-    int end_comment = 0;
-    int end_page = 0;    // the page its part of the report ends on
+    file_read read;
     bool queued = false; // to a worker, else read when completed
-    bool opened = false;
-    bool read_failed = false;
-    bool no_memory = false;
     bool done = false;
 };
 
-// Today's C: each form feed of a physical line starts a listing page and
-// is listed as a blank.
-void list_physical(page_writer& w, int line_no, text_line& line)
-{
-    char* const end = line.text + line.size;
-    for (char* p = line.text;
-         (p = static_cast<char*>(std::memchr(p, '\f', std::size_t(end - p))));) {
-        *p = ' ';
-        new_page(w);
-    }
-    list_line(w, line_no, std::string_view(line.text, line.size));
-}
-
-// Enters the identifiers of a logical line: one physical line (line_no),
-// or several joined.
-void enter_modern(file_job& job, scan_state& scan, char* text, std::size_t len, int line_no,
-                  const spliced_line* joined)
-{
-    modern_line(scan, text, len);
-    while (next_modern_ident(scan))
-        enter_token(job.tree, scan.token, job.match.tag,
-                    joined ? splice_line_of(*joined, scan.ident_pos) : line_no);
-}
-
-// Today's C: physical lines are listed as they are read, and scanned as
-// logical lines, joined where a backslash-newline splices them.
-void read_modern(file_job& job, scan_state& scan, page_writer& w)
-{
-    spliced_line joined;
-    text_line line;
-    int line_no = 0;
-    while (read_line(job.stream, line)) {
-        ++line_no;
-        if (settings.opt_listing) list_physical(w, line_no, line);
-        const std::string_view text(line.text, line.size);
-        if (joined.lines == 0 && !splice_follows(text)) {
-            enter_modern(job, scan, line.text, line.size, line_no, nullptr);
-            continue;
-        }
-        if (splice_add(joined, text, line_no)) continue;
-        enter_modern(job, scan, joined.text.data(), joined.text.size(), 0, &joined);
-        joined.lines = 0;
-    }
-    if (joined.lines != 0)
-        enter_modern(job, scan, joined.text.data(), joined.text.size(), 0, &joined);
-}
-
-// Lines are scanned where they were read: the stream leaves room after
-// each for the scan's look-ahead.
-static_assert(TEXT_LINE_SLACK >= SCAN_SLACK);
-
-void read_file(file_job& job, scan_state& scan, page_writer& w)
-{
-    // One read buffer per thread, not one per file.
-    thread_local std::vector<char> read_buf;
-    std::swap(job.stream.buf, read_buf);
-    if (settings.opt_modern) {
-        read_modern(job, scan, w);
-    } else {
-        text_line line;
-        int line_no = 0;
-        while (read_line(job.stream, line)) {
-            ++line_no;
-            scan_line(scan, line.text, line.size);
-            while (next_ident(scan)) enter_token(job.tree, scan.token, job.match.tag, line_no);
-            if (settings.opt_listing) {
-                for (int i = 0; i < scan.form_feeds; ++i) new_page(w);
-                list_line(w, line_no, std::string_view(line.text, line.size));
-            }
-        }
-    }
-    job.read_failed = job.stream.failed;
-    text_close(job.stream);
-    std::swap(job.stream.buf, read_buf);
-}
-
-void process_file(file_job& job)
-{
-    job.stream.ctrl_z_ends = !settings.opt_modern;
-    job.opened = text_open_read(job.stream, job.match.path);
-    if (!job.opened) return;
-    // The writer is this thread's own while it writes the file's part; the
-    // part's last page goes on in the report's writer.
-    page_writer w;
-    w.sink = &job.text;
-    scan_state scan;
-    scan.in_comment = job.start_comment;
-    set_listing_heading(w, job.match.name);
-    if (settings.opt_listing) new_page(w);
-    read_file(job, scan, w);
-    if (settings.opt_concat) {
-        tree_pack(job.tree, job.packed);
-    } else {
-        set_xref_heading(w, job.match.tag);
-        sym_keys keys;
-        tree_pack(job.tree, keys.files);
-        keys.idents = job.tree.ident_list;
-        new_page(w);
-        print_tree(w, keys);
-    }
-    // The file's keys are packed: the table is emptied for the next file.
-    tree_clear(job.tree);
-    // Today's C: a comment left open ends with its file.
-    job.end_comment = settings.opt_modern ? 0 : scan.in_comment;
-    job.end_page = w.page_no;
-}
-
-// One table per thread, lent to each file it reads: its indexes and memory
-// are not obtained again for every file.
-struct thread_table {
-    sym_tree tree;
-    ~thread_table() { tree_release(tree); }
-};
-
-void run_job(file_job& job)
-{
-    thread_local thread_table mine;
-    mine.tree.shared = job.tree.shared;
-    std::swap(job.tree, mine.tree);
-    job.no_memory = !run_task([&] { process_file(job); });
-    std::swap(job.tree, mine.tree);
-    // Out of memory, the thread's table gives back all it took.
-    if (job.no_memory) tree_release(mine.tree);
-}
+void run_job(file_job& job) { job.read = read_file(job.match, job.start_comment, job.shared); }
 
 struct job_queue {
     std::mutex lock;
@@ -200,15 +71,18 @@ void work(job_queue& q)
     }
 }
 
+// The pass over one run's files: built afresh for the run, its workers
+// stopped when it ends, however it ends.  What the run keeps of it, the
+// tables, is the caller's.
 struct file_pass {
+    run_tables& tables;
     job_queue queue;
     std::deque<std::unique_ptr<file_job>> in_flight; // in file order
     std::size_t limit = 1;
-    int open_comment = 0;           // at the end of the last file written
-    sym_keys keys;                  // combined mode: all files' keys,
-    ident_shards idents;            // whose identifiers every file's table finds here
-    page_writer pages;              // the report's own writer: the combined cross reference
-    std::vector<listed_file> files; // combined, with -m: every file read
+    int open_comment = 0; // at the end of the last file written
+    page_writer pages;    // the report's own writer: the combined cross reference
+    explicit file_pass(run_tables& t) : tables(t) {}
+    ~file_pass();
 };
 
 // Starts the workers; as many as can be had, none when threads cannot be
@@ -224,16 +98,21 @@ void start_workers(file_pass& fp)
     if (!fp.queue.workers.empty()) fp.limit = 256 * fp.queue.workers.size();
 }
 
-void stop_workers(file_pass& fp)
+// The workers stop once the jobs waiting are taken: none are, at the end
+// of a pass; a pass that ends early drops them.
+void stop_workers(job_queue& q)
 {
     {
-        std::lock_guard<std::mutex> held(fp.queue.lock);
-        fp.queue.closing = true;
+        std::lock_guard<std::mutex> held(q.lock);
+        q.closing = true;
+        q.waiting.clear();
     }
-    fp.queue.work.notify_all();
-    for (std::thread& t : fp.queue.workers) t.join();
-    fp.queue.workers.clear();
+    q.work.notify_all();
+    for (std::thread& t : q.workers) t.join();
+    q.workers.clear();
 }
+
+file_pass::~file_pass() { stop_workers(queue); }
 
 // Makes sure the job was read with the comment state it really starts in.
 void complete(file_pass& fp, file_job& job)
@@ -243,11 +122,7 @@ void complete(file_pass& fp, file_job& job)
         fp.queue.awaited = &job;
         fp.queue.finished.wait(held, [&] { return job.done; });
         fp.queue.awaited = nullptr;
-        if (!job.opened || job.start_comment == fp.open_comment) return;
-        job.text.clear();
-        tree_release(job.tree);
-        job.packed.clear();
-        job.read_failed = false;
+        if (!job.read.opened || job.start_comment == fp.open_comment) return;
     }
     job.start_comment = fp.open_comment;
     run_job(job);
@@ -256,26 +131,28 @@ void complete(file_pass& fp, file_job& job)
 // Tells, in the order of the matches, whether the file could be opened.
 bool announce(const file_job& job)
 {
-    if (!job.opened)
+    if (!job.read.opened)
         file_not_opened(job.match.path);
     else
         file_opened(job.match);
-    return job.opened;
+    return job.read.opened;
 }
 
 // Puts the file's part in the report, and its table in the run's.
 void consume(file_pass& fp, file_job& job)
 {
-    report_write_sunk(job.text);
-    if (job.read_failed) file_not_read(job.match.path);
-    if (job.no_memory) out_of_memory();
-    fp.open_comment = job.end_comment;
-    fp.pages.page_no = job.end_page;
-    if (settings.opt_concat)
-        for (sym_packed& p : job.packed) fp.keys.files.push_back(std::move(p));
-    if (settings.opt_concat && settings.opt_modern) {
-        fp.files.push_back({{}, job.match.path});
-        std::memcpy(fp.files.back().tag, job.match.tag, sizeof job.match.tag);
+    file_read& read = job.read;
+    report_write_sunk(read.text);
+    if (read.read_failed) file_not_read(job.match.path);
+    if (read.no_memory) out_of_memory();
+    fp.open_comment = read.end_comment;
+    fp.pages.page_no = read.end_page;
+    if (!settings.opt_concat) return;
+    run_tables& t = fp.tables;
+    for (sym_packed& p : read.packed) t.keys.files.push_back(std::move(p));
+    if (settings.opt_modern) {
+        t.files.push_back({{}, job.match.path});
+        std::memcpy(t.files.back().tag, job.match.tag, sizeof job.match.tag);
     }
 }
 
@@ -338,24 +215,11 @@ bool first_file(file_pass& fp, std::unique_ptr<file_job> job)
     return true;
 }
 
-} // namespace
-
-bool run_file_pass(int count, const char** words)
+// Puts every file the words match in the report, in the order of the
+// matches; true when a report was created.
+bool read_words(file_pass& fp, int count, const char** words)
 {
-    // One pass per run; the state starts afresh all the same, so that the
-    // pass can be run again within one process (as the fuzz targets do).
-    static file_pass fp;
-    fp.queue.closing = false;
-    fp.limit = 1;
-    fp.in_flight.clear();
-    fp.open_comment = 0;
-    fp.pages = page_writer();
-    fp.files.clear();
-    fp.keys = {};
-    idents_reset(fp.idents);
-    input_reset();
     bool first = true;
-    start_workers(fp);
     for (int j = 0; j < count; ++j) {
         if (!words[j]) continue;
         if (!open_first(words[j])) {
@@ -366,7 +230,7 @@ bool run_file_pass(int count, const char** words)
         while (next_file(m)) {
             auto job = std::make_unique<file_job>();
             job->match = m;
-            job->tree.shared = settings.opt_concat ? &fp.idents : nullptr;
+            job->shared = settings.opt_concat ? &fp.tables.idents : nullptr;
             if (!first)
                 submit(fp, std::move(job));
             else if (first_file(fp, std::move(job)))
@@ -374,13 +238,24 @@ bool run_file_pass(int count, const char** words)
         }
     }
     finish_all(fp);
-    stop_workers(fp);
-    if (settings.opt_concat && !first) {
-        keys_take_idents(fp.keys, fp.idents);
+    return !first;
+}
+
+} // namespace
+
+bool run_file_pass(run_tables& tables, int count, const char** words)
+{
+    input_reset();
+    file_pass fp{tables};
+    start_workers(fp);
+    bool reported = read_words(fp, count, words);
+    stop_workers(fp.queue);
+    if (settings.opt_concat && reported) {
+        keys_take_idents(tables.keys, tables.idents);
         set_xref_heading(fp.pages, nullptr);
         new_page(fp.pages);
-        print_tree(fp.pages, fp.keys);
-        if (settings.opt_modern) print_file_list(fp.pages, fp.files);
+        print_tree(fp.pages, tables.keys);
+        if (settings.opt_modern) print_file_list(fp.pages, tables.files);
     }
-    return !first;
+    return reported;
 }

@@ -5,6 +5,7 @@
 #include "report/report.h"
 #include "run/base/parallel.h"
 #include "run/base/settings.h"
+#include "run/file_pass.h"
 #include "spool/spool.h"
 
 #include <new>
@@ -82,7 +83,9 @@ int vok_main(int argc, char** argv)
     for (const char* w : words) any_word = any_word || w;
     if (!any_word) usage();
 
-    bool reported = run_file_pass(count, words.data());
+    // Never given back: the run ends by exiting, which frees it all at once.
+    run_tables tables;
+    bool reported = run_file_pass(tables, count, words.data());
     report_close();
     if (reported && settings.opt_spool) spool_output(report_path());
     platform_exit(skipped_files() ? 1 : 0);

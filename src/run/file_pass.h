@@ -1,0 +1,24 @@
+// The file pass: every matched file read, its identifiers entered and its
+// part of the report written, in the order of the matches.  The pass owns
+// its reading threads and jobs for the length of one call; what a combined
+// run keeps of it, run_tables, is its caller's.
+#pragma once
+
+#include "report/report.h"
+#include "symtab/idents.h"
+#include "symtab/symtab.h"
+
+#include <vector>
+
+// What a combined run keeps to its end: the files' keys, the identifiers
+// they name, and (with -m) the files read.  vok_main owns it, and the exit
+// gives its memory back all at once; the file pass fills it.
+struct run_tables {
+    sym_keys keys;
+    ident_shards idents;
+    std::vector<listed_file> files;
+};
+
+// Reads every file the words match into the report; true when a report
+// was created.
+bool run_file_pass(run_tables& tables, int count, const char** words);

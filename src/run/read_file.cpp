@@ -1,0 +1,189 @@
+// Reading one file: its lines read in place, scanned by the default loop or
+// as today's C, each identifier entered as it is found, the file's listing
+// and (separate mode) its cross reference formatted into its own text.
+#include "run/read_file.h"
+
+#include "report/report.h"
+#include "run/base/parallel.h"
+#include "run/base/settings.h"
+#include "scan/scan.h"
+#include "symtab/symtab.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What a thread keeps from file to file: the buffer its files are read
+// into, and the table their identifiers go to, whose indexes and memory are
+// not obtained again for every file.
+struct thread_reader {
+    std::vector<char> read_buf;
+    sym_tree tree;
+    ~thread_reader() { tree_release(tree); }
+};
+
+// One file as it is read: what its loops share.
+struct file_reading {
+    const file_match& match;
+    text_in& stream;
+    sym_tree& tree;
+    scan_state scan;
+    page_writer pages; // this thread's own while it writes the file's part
+};
+
+void enter(file_reading& r, const char* token, int line)
+{
+    enter_token(r.tree, token, r.match.tag, line);
+}
+
+// Lines are scanned where they were read: the stream leaves room after
+// each for the scan's look-ahead.
+static_assert(TEXT_LINE_SLACK >= SCAN_SLACK);
+
+void read_default(file_reading& r)
+{
+    text_line line;
+    int line_no = 0;
+    while (read_line(r.stream, line)) {
+        ++line_no;
+        scan_line(r.scan, line.text, line.size);
+        while (next_ident(r.scan)) enter(r, r.scan.token, line_no);
+        if (settings.opt_listing) {
+            for (int i = 0; i < r.scan.form_feeds; ++i) new_page(r.pages);
+            list_line(r.pages, line_no, std::string_view(line.text, line.size));
+        }
+    }
+}
+
+// ---- today's C ---------------------------------------------------------
+// Physical lines are taken as they are read (listed, with -p); the scan
+// reads logical lines, joined where a backslash-newline splices them, and
+// enters each identifier on the physical line of its first character.
+
+// A logical line: one physical line (line_no), or several joined.
+struct logical_line {
+    char* text;
+    std::size_t len; // text[len] is a NUL
+    int line_no;
+    const spliced_line* joined;
+};
+
+logical_line joined_line(spliced_line& l) { return {l.text.data(), l.text.size(), 0, &l}; }
+
+// The physical line of the character at text[pos].
+int line_at(const logical_line& l, std::size_t pos)
+{
+    return l.joined ? splice_line_of(*l.joined, pos) : l.line_no;
+}
+
+// Each form feed of a physical line starts a listing page and is listed
+// as a blank.
+void list_physical(page_writer& w, int line_no, text_line& line)
+{
+    char* const end = line.text + line.size;
+    for (char* p = line.text;
+         (p = static_cast<char*>(std::memchr(p, '\f', std::size_t(end - p))));) {
+        *p = ' ';
+        new_page(w);
+    }
+    list_line(w, line_no, std::string_view(line.text, line.size));
+}
+
+void take_physical(file_reading& r, int line_no, text_line& line)
+{
+    if (settings.opt_listing) list_physical(r.pages, line_no, line);
+}
+
+void scan_logical(file_reading& r, const logical_line& l)
+{
+    modern_line(r.scan, l.text, l.len);
+    while (next_modern_ident(r.scan)) enter(r, r.scan.token, line_at(l, r.scan.ident_pos));
+}
+
+void read_modern(file_reading& r)
+{
+    spliced_line joined;
+    text_line line;
+    int line_no = 0;
+    while (read_line(r.stream, line)) {
+        ++line_no;
+        take_physical(r, line_no, line);
+        const std::string_view text(line.text, line.size);
+        if (joined.lines == 0 && !splice_follows(text)) {
+            scan_logical(r, {line.text, line.size, line_no, nullptr});
+            continue;
+        }
+        if (splice_add(joined, text, line_no)) continue;
+        scan_logical(r, joined_line(joined));
+        joined.lines = 0;
+    }
+    if (joined.lines != 0) scan_logical(r, joined_line(joined));
+}
+
+// ---- the file's table --------------------------------------------------
+
+// Packs the file's keys: kept for the run's cross reference in combined
+// mode, printed as the file's own in separate mode.  The table is then
+// emptied for the thread's next file.
+void finish_table(file_reading& r, file_read& out)
+{
+    if (settings.opt_concat) {
+        tree_pack(r.tree, out.packed);
+    } else {
+        set_xref_heading(r.pages, r.match.tag);
+        sym_keys keys;
+        tree_pack(r.tree, keys.files);
+        keys.idents = r.tree.ident_list;
+        new_page(r.pages);
+        print_tree(r.pages, keys);
+    }
+    tree_clear(r.tree);
+}
+
+void read_open_file(file_reading& r, file_read& out)
+{
+    set_listing_heading(r.pages, r.match.name);
+    if (settings.opt_listing) new_page(r.pages);
+    if (settings.opt_modern)
+        read_modern(r);
+    else
+        read_default(r);
+    out.read_failed = r.stream.failed;
+    text_close(r.stream);
+    finish_table(r, out);
+    // Today's C: a comment left open ends with its file.
+    out.end_comment = settings.opt_modern ? 0 : r.scan.in_comment;
+    out.end_page = r.pages.page_no;
+}
+
+void read_into(const file_match& m, int start_comment, text_in& stream, sym_tree& tree,
+               file_read& out)
+{
+    stream.ctrl_z_ends = !settings.opt_modern;
+    out.opened = text_open_read(stream, m.path);
+    if (!out.opened) return;
+    file_reading r{m, stream, tree, {}, {}};
+    r.scan.in_comment = start_comment;
+    r.pages.sink = &out.text;
+    read_open_file(r, out);
+}
+
+} // namespace
+
+file_read read_file(const file_match& m, int start_comment, ident_shards* shared)
+{
+    thread_local thread_reader mine;
+    file_read out;
+    text_in stream;
+    std::swap(stream.buf, mine.read_buf);
+    mine.tree.shared = shared;
+    out.no_memory = !run_task([&] { read_into(m, start_comment, stream, mine.tree, out); });
+    text_close(stream);
+    std::swap(stream.buf, mine.read_buf);
+    // Out of memory, the thread's table gives back all it took.
+    if (out.no_memory) tree_release(mine.tree);
+    return out;
+}

@@ -1,0 +1,29 @@
+// Reading one file: its lines scanned and their identifiers entered, its
+// listing written when asked, then its keys packed (combined mode) or its
+// cross reference printed (separate mode).  Runs on any thread; the read
+// buffer and the table a thread reads into are that thread's own, private
+// to read_file.cpp.  The record a reading gives is its caller's.
+#pragma once
+
+#include "input/input.h"
+#include "symtab/symtab.h"
+
+#include <string>
+#include <vector>
+
+struct ident_shards;
+
+// What reading one file gives.
+struct file_read {
+    bool opened = false;
+    bool read_failed = false;       // the file could not be read to its end
+    bool no_memory = false;         // memory ran out: what the reading gave is cut short
+    int end_comment = 0;            // a comment left open at its end
+    int end_page = 0;               // the page its part of the report ends on
+    std::string text;               // its listing and, in separate mode, its cross reference
+    std::vector<sym_packed> packed; // combined mode: its keys
+};
+
+// Reads the file of `m`, a comment open at its start when `start_comment`
+// is; in a combined run its table names the identifiers of `shared`.
+file_read read_file(const file_match& m, int start_comment, ident_shards* shared);
