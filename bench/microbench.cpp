@@ -183,7 +183,7 @@ void BM_enter_and_order(benchmark::State& state)
     settings.sym_len = int(state.range(0));
     derive_widths(settings);
     auto tokens = make_tokens(settings.sym_len, order(state.range(1)));
-    std::vector<walk_item> order;
+    std::size_t keys_walked = 0;
     for (auto _ : state) {
         {
             sym_tree tree;
@@ -193,14 +193,15 @@ void BM_enter_and_order(benchmark::State& state)
             sym_keys keys;
             tree_pack(tree, keys.files);
             keys.idents = tree.ident_list;
-            order.clear();
-            keys_in_order(keys, order);
-            benchmark::DoNotOptimize(order.data());
+            sym_walk walk;
+            keys_in_order(keys, walk);
+            benchmark::DoNotOptimize(walk.order.data());
+            keys_walked = walk.order.size();
             tree_release(tree);
         }
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(tokens.size()));
-    state.counters["keys"] = double(order.size());
+    state.counters["keys"] = double(keys_walked);
 }
 BENCHMARK(BM_enter_and_order)
     ->ArgNames({"sym_len", "order"})

@@ -13,6 +13,8 @@ holds the driver, which reads every module.  The check fails when
   - scan/ includes anything of report/, input/ or run/ but
     run/base/settings.h;
   - symtab/ includes anything of scan/ or input/;
+  - report/ includes anything of symtab/ but symtab/walk.h (the writers
+    read the walk, not the table);
   - a file outside run/ includes the driver (a header of run/ itself);
   - run/file_pass.cpp includes anything of scan/ (the reading of one file
     is run/read_file's);
@@ -87,6 +89,8 @@ def rule_faults(path, inc):
         faults.append(f"{path}: the scanner includes {inc}")
     if where == "symtab" and what in ("scan", "input"):
         faults.append(f"{path}: the symbol table includes {inc}")
+    if where == "report" and what == "symtab" and inc != "symtab/walk.h":
+        faults.append(f"{path}: the report writer includes {inc}")
     if where != "run" and folder_of(inc) == "run":
         faults.append(f"{path}: includes the driver's {inc}")
     if path == "run/file_pass.cpp" and what == "scan":

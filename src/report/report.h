@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-struct sym_keys;
+struct sym_walk;
 
 constexpr int PAGE_BODY_LINES = 57;
 
@@ -63,8 +63,8 @@ void report_write_sunk(std::string_view bytes);
 // columns); returns the end.
 char* format_num(char* out, int value, int width);
 
-// The cross reference of the table, one entry per key, in key order.
-void print_tree(page_writer& w, sym_keys& keys);
+// The cross reference of a table: one entry per key, in the walk's order.
+void print_tree(page_writer& w, const sym_walk& walk);
 
 // With -m, after the combined cross reference: which file each tag stands
 // for, one line per file read, in the order read.

@@ -2,7 +2,7 @@
 #include "report/report.h"
 #include "run/base/parallel.h"
 #include "run/base/settings.h"
-#include "symtab/symtab.h"
+#include "symtab/walk.h"
 
 #include <algorithm>
 #include <array>
@@ -58,18 +58,15 @@ const field_table& fields5()
     return t;
 }
 
-// The walk in key order, and the file tags its places name.
-struct walk {
+// What the print reads of the walk, and which file tags hold a line feed.
+struct walk_places {
     const walk_order& order;
     const std::vector<std::array<char, 8>>& tags;
     const std::vector<char>& wide_tags; // beside tags: line numbers of 10000 or more
     const std::vector<char>& lf_tags;   // beside tags: a line feed in the tag
 };
 
-const char* name_of(const walk_item& place)
-{
-    return place.entry->ident->key + std::size_t(settings.token_width);
-}
+const char* name_of(const walk_item& place) { return token_of(place.entry->ident); }
 
 // Bytes a line of print_symbol() may need: its name and tag columns, the
 // room for numbers and one number that overflows it, the line end, and the
@@ -99,7 +96,8 @@ void end_line(page_writer& w, const char* line, char* p, bool lf_in_tag)
 
 // Prints one key: the walk's places [begin, end), the first naming it.  The
 // line is built in w.line, whose size is line_capacity().
-void print_symbol(page_writer& w, const walk& wk, const walk_item* begin, const walk_item* end)
+void print_symbol(page_writer& w, const walk_places& wk, const walk_item* begin,
+                  const walk_item* end)
 {
     const std::size_t width = std::size_t(settings.token_width);
     const char* name = name_of(*begin);
@@ -147,7 +145,7 @@ void print_symbol(page_writer& w, const walk& wk, const walk_item* begin, const 
 // lie about the table's memory in the order of the files: what the coming
 // places need is fetched ahead, the entry first, then its identifier, then
 // the identifier's key.
-void print_places(page_writer& w, const walk& wk, std::size_t begin, std::size_t end)
+void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std::size_t end)
 {
     constexpr std::size_t AHEAD = 24;
     const walk_order& order = wk.order;
@@ -220,7 +218,7 @@ void count_lines(int& pg, int& pl, std::size_t lines)
 
 // Cuts the walk into parts of about PART_BYTES each, at keys, each with a
 // writer that starts where the parts before it leave `w` (its sink unset).
-std::vector<print_part> cut_parts(const page_writer& w, const walk& wk)
+std::vector<print_part> cut_parts(const page_writer& w, const walk_places& wk)
 {
     const walk_order& order = wk.order;
     std::vector<print_part> parts;
@@ -276,7 +274,8 @@ std::size_t take_part(part_queue& q, std::unique_lock<std::mutex>& held)
     return q.next < q.parts.size() ? q.next++ : q.parts.size();
 }
 
-void format_part(part_queue& q, const walk& wk, std::size_t i, std::unique_lock<std::mutex>& held)
+void format_part(part_queue& q, const walk_places& wk, std::size_t i,
+                 std::unique_lock<std::mutex>& held)
 {
     held.unlock();
     print_part& part = q.parts[i];
@@ -290,7 +289,7 @@ void format_part(part_queue& q, const walk& wk, std::size_t i, std::unique_lock<
     q.changed.notify_all();
 }
 
-void format_parts(part_queue& q, const walk& wk)
+void format_parts(part_queue& q, const walk_places& wk)
 {
     std::unique_lock<std::mutex> held(q.lock);
     for (std::size_t i; (i = take_part(q, held)) < q.parts.size();) format_part(q, wk, i, held);
@@ -299,7 +298,7 @@ void format_parts(part_queue& q, const walk& wk)
 // Writes the parts in order as they are done, formatting parts here too
 // while it waits.  False when a part ran out of memory:
 // what it printed is kept, nothing after it.
-bool write_parts(part_queue& q, const walk& wk)
+bool write_parts(part_queue& q, const walk_places& wk)
 {
     for (std::size_t k = 0; k < q.parts.size(); ++k) {
         std::unique_lock<std::mutex> held(q.lock);
@@ -325,14 +324,13 @@ bool write_parts(part_queue& q, const walk& wk)
 
 } // namespace
 
-void print_tree(page_writer& w, sym_keys& keys)
+void print_tree(page_writer& w, const sym_walk& walk)
 {
-    walk_order order;
-    keys_in_order(keys, order);
-    std::vector<char> lf_tags(keys.tags.size());
+    const walk_order& order = walk.order;
+    std::vector<char> lf_tags(walk.tags.size());
     for (std::size_t t = 0; t < lf_tags.size(); ++t)
-        lf_tags[t] = std::memchr(keys.tags[t].data(), '\n', 8) != nullptr;
-    const walk wk{order, keys.tags, keys.wide_tags, lf_tags};
+        lf_tags[t] = std::memchr(walk.tags[t].data(), '\n', 8) != nullptr;
+    const walk_places wk{order, walk.tags, walk.wide_tags, lf_tags};
     unsigned threads = worker_count();
     // A large table straight to the report is formatted in parallel, parts
     // written as they are done, each part starting where the last ended.

@@ -149,11 +149,12 @@ void consume(file_pass& fp, file_job& job)
     fp.pages.page_no = read.end_page;
     if (!settings.opt_concat) return;
     run_tables& t = fp.tables;
-    for (sym_packed& p : read.packed) t.keys.files.push_back(std::move(p));
-    if (settings.opt_modern) {
-        t.files.push_back({{}, job.match.path});
-        std::memcpy(t.files.back().tag, job.match.tag, sizeof job.match.tag);
+    for (sym_packed& p : read.packed) {
+        p.file = std::uint32_t(t.files.size());
+        t.keys.files.push_back(std::move(p));
     }
+    t.files.push_back({{}, job.match.path});
+    std::memcpy(t.files.back().tag, job.match.tag, sizeof job.match.tag);
 }
 
 // Files are read in the order they are written, so the oldest one is most
@@ -252,9 +253,10 @@ bool run_file_pass(run_tables& tables, int count, const char** words)
     stop_workers(fp.queue);
     if (settings.opt_concat && reported) {
         keys_take_idents(tables.keys, tables.idents);
+        keys_in_order(tables.keys, tables.walk);
         set_xref_heading(fp.pages, nullptr);
         new_page(fp.pages);
-        print_tree(fp.pages, tables.keys);
+        print_tree(fp.pages, tables.walk);
         if (settings.opt_modern) print_file_list(fp.pages, tables.files);
     }
     return reported;

@@ -10,13 +10,16 @@
 
 #include <vector>
 
-// What a combined run keeps to its end: the files' keys, the identifiers
-// they name, and (with -m) the files read.  vok_main owns it, and the exit
-// gives its memory back all at once; the file pass fills it.
+// What a combined run keeps to its end: the files read, in order; their
+// keys (each sym_packed names its file by its place in `files`) and the
+// identifiers they name; and the walk of the keys in order, made once and
+// read by every writer.  vok_main owns it, and the exit gives its memory
+// back all at once; the file pass fills it.
 struct run_tables {
+    std::vector<listed_file> files;
     sym_keys keys;
     ident_shards idents;
-    std::vector<listed_file> files;
+    sym_walk walk;
 };
 
 // Reads every file the words match into the report; true when a report

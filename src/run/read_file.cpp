@@ -133,12 +133,14 @@ void finish_table(file_reading& r, file_read& out)
     if (settings.opt_concat) {
         tree_pack(r.tree, out.packed);
     } else {
-        set_xref_heading(r.pages, r.match.tag);
         sym_keys keys;
         tree_pack(r.tree, keys.files);
         keys.idents = r.tree.ident_list;
+        sym_walk walk;
+        keys_in_order(keys, walk);
+        set_xref_heading(r.pages, r.match.tag);
         new_page(r.pages);
-        print_tree(r.pages, keys);
+        print_tree(r.pages, walk);
     }
     tree_clear(r.tree);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -142,25 +143,26 @@ void rank_idents(const std::vector<sym_ident*>& idents)
 }
 
 // The files in tag order, those of one tag in their order; each file's tag
-// as its place among the distinct tags, which go to keys.tags.
-std::vector<std::size_t> files_by_tag(sym_keys& keys, std::vector<std::uint32_t>& tag_of)
+// as its place among the distinct tags, which go to walk.tags.
+std::vector<std::size_t> files_by_tag(const sym_keys& keys, sym_walk& walk,
+                                      std::vector<std::uint32_t>& tag_of)
 {
     std::vector<std::size_t> files(keys.files.size());
     for (std::size_t f = 0; f < files.size(); ++f) files[f] = f;
     auto tag = [&](std::size_t f) { return big_endian(keys.files[f].file_tag); };
     std::stable_sort(files.begin(), files.end(),
                      [&](std::size_t x, std::size_t y) { return tag(x) < tag(y); });
-    keys.tags.clear();
-    keys.wide_tags.clear();
+    walk.tags.clear();
+    walk.wide_tags.clear();
     tag_of.assign(files.size(), 0);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i == 0 || tag(files[i]) != tag(files[i - 1])) {
-            keys.tags.emplace_back();
-            std::memcpy(keys.tags.back().data(), keys.files[files[i]].file_tag, 8);
-            keys.wide_tags.push_back(0);
+            walk.tags.emplace_back();
+            std::memcpy(walk.tags.back().data(), keys.files[files[i]].file_tag, 8);
+            walk.wide_tags.push_back(0);
         }
-        if (keys.files[files[i]].wide_lines) keys.wide_tags.back() = 1;
-        tag_of[files[i]] = std::uint32_t(keys.tags.size() - 1);
+        if (keys.files[files[i]].wide_lines) walk.wide_tags.back() = 1;
+        tag_of[files[i]] = std::uint32_t(walk.tags.size() - 1);
     }
     return files;
 }
@@ -245,10 +247,33 @@ void counts_to_places(std::vector<big_array<std::uint32_t>>& count, std::size_t 
     });
 }
 
+// The files' blocks of entries by address, for file_of().
+void file_blocks(const sym_keys& keys, sym_walk& walk)
+{
+    walk.files.clear();
+    for (const sym_packed& f : keys.files) walk.files.push_back({f.words.get(), f.file});
+    if (walk.files.size() > 1)
+        std::sort(walk.files.begin(), walk.files.end(),
+                  [](const file_words& a, const file_words& b) {
+                      return std::less<const std::uint64_t*>()(a.begin, b.begin);
+                  });
+}
+
 } // namespace
 
-void keys_in_order(sym_keys& keys, walk_order& order)
+std::uint32_t file_of(const sym_walk& walk, const sym_entry* entry)
 {
+    const auto* at = reinterpret_cast<const std::uint64_t*>(entry);
+    auto after = std::upper_bound(walk.files.begin(), walk.files.end(), at,
+                                  [](const std::uint64_t* p, const file_words& f) {
+                                      return std::less<const std::uint64_t*>()(p, f.begin);
+                                  });
+    return after == walk.files.begin() ? 0 : after[-1].file;
+}
+
+void keys_in_order(const sym_keys& keys, sym_walk& walk)
+{
+    walk_order& order = walk.order;
     rank_idents(keys.idents);
     // Taken tag by tag, the files of one tag in their order, the entries
     // go to their identifier's place by a counting sort, which keeps that
@@ -256,7 +281,8 @@ void keys_in_order(sym_keys& keys, walk_order& order)
     // it takes a stretch of the files, and puts their entries after those
     // of the stretches before.
     std::vector<std::uint32_t> tag_of;
-    std::vector<std::size_t> files = files_by_tag(keys, tag_of);
+    std::vector<std::size_t> files = files_by_tag(keys, walk, tag_of);
+    file_blocks(keys, walk);
     std::size_t total = 0;
     for (const sym_packed& f : keys.files) total += f.entries;
     if (total >= std::numeric_limits<std::uint32_t>::max()) out_of_memory();

@@ -3,12 +3,14 @@
 // then the token as written, then the file tag.  A table is a plain record
 // its reader owns (a file's job, or the file pass for a combined run), with
 // the memory its symbols are carved from; only symtab/ changes its fields.
-// The table proper is symtab.cpp, its walk in key order order.cpp, and the
-// identifiers shared by a combined run's tables idents.h.
+// The table proper is symtab.cpp, its walk in key order order.cpp (what the
+// walk gives its readers is walk.h), and the identifiers shared by a
+// combined run's tables idents.h.
 #pragma once
 
 #include "platform/platform.h"
 #include "symtab/pool.h"
+#include "symtab/walk.h"
 
 #include <array>
 #include <cstddef>
@@ -23,12 +25,6 @@ struct ref_entry {
     std::uint32_t cap;
     int* lines() { return reinterpret_cast<int*>(this + 1); }
     const int* lines() const { return reinterpret_cast<const int*>(this + 1); }
-};
-
-// An identifier as written: the first two parts of the key.
-struct sym_ident {
-    char* key;          // sort key, then token: 2 * (sym_len + 2) characters
-    std::uint32_t rank; // place in key order, once the table is walked
 };
 
 // One key: an identifier as written, in the files of one tag.  Its token
@@ -89,15 +85,6 @@ void enter_token(sym_tree& tree, const char* token, const char* tag, int line);
 // Writes the sort key of `tok` (sym_len + 2 characters) to `out`.
 void make_sort_key(const char* tok, char* out);
 
-// A key's line numbers from one file, packed when the file's table is
-// done; the numbers follow the first.
-struct sym_entry {
-    const sym_ident* ident;
-    std::uint32_t count;
-    int first_line;
-    const int* lines() const { return &first_line; }
-};
-
 // The keys of one file tag in a file, once its table is done: entries one
 // after another, each taking whole words.
 struct sym_packed {
@@ -105,28 +92,16 @@ struct sym_packed {
     std::size_t entries = 0;
     char file_tag[8];
     bool wide_lines = false; // a line number of five digits or more
+    std::uint32_t file = 0;  // its file's place among the files read; its reader sets it
 };
 
 // The keys of a table that takes no more entries: the files' entries in
-// the order of the files, and the identifiers they name; once ordered, the
-// file tags in order.  Its reader owns it, as it owns a table.
+// the order of the files, and the identifiers they name.  Its reader owns
+// it, as it owns a table.
 struct sym_keys {
     std::vector<sym_packed> files;
     std::vector<sym_ident*> idents;
-    std::vector<std::array<char, 8>> tags;
-    std::vector<char> wide_tags; // beside tags: a line number of 10000 or more
 };
-
-// One place of the walk in key order.  A key's line numbers may come from
-// several files: its first place tells how many it has in all.
-struct walk_item {
-    const sym_entry* entry;
-    std::uint32_t key_refs; // on the key's first place; 0 on the others
-    std::uint32_t tag;      // the file tag, as its place in sym_keys::tags
-};
-
-// The walk: the places of all keys, in key order.
-using walk_order = big_array<walk_item>;
 
 // Packs the keys of the table, one block per file tag, onto `out`, finding
 // their identifiers first.  The entries name the table's identifiers (in a
@@ -138,5 +113,6 @@ void tree_clear(sym_tree& tree);
 // Forgets every symbol and gives their memory back.
 void tree_release(sym_tree& tree);
 
-// Every key's entries, in key order; sets the tags (order.cpp).
-void keys_in_order(sym_keys& keys, walk_order& order);
+// Every key's entries, in key order, and the file tags they name
+// (order.cpp).  The keys must outlive the walk.
+void keys_in_order(const sym_keys& keys, sym_walk& walk);

@@ -77,10 +77,10 @@ TEST(Pool, TooLargeARequestIsFatal)
 std::vector<std::string>* seen;
 
 // One key: its places of the walk, the first naming it.
-void collect(const sym_keys& keys, const walk_item* begin, const walk_item* end)
+void collect(const sym_walk& walk, const walk_item* begin, const walk_item* end)
 {
     std::size_t w = std::size_t(settings.sym_len) + 2;
-    std::string name(begin->entry->ident->key + w, w), tag(keys.tags[begin->tag].data(), 8);
+    std::string name(token_of(begin->entry->ident), w), tag(walk.tags[begin->tag].data(), 8);
     std::string e = name.substr(0, name.find_last_not_of(' ') + 1) + "|" +
                     tag.substr(0, tag.find_last_not_of(' ') + 1) + "|";
     std::uint32_t refs = 0;
@@ -103,43 +103,59 @@ struct entry_in {
     bool new_file = false;
 };
 
-// The table's keys packed onto `keys`.
-void pack(sym_tree& tree, sym_keys& keys)
+// The table's keys packed onto `keys`, as the file after those before.
+void pack(sym_tree& tree, sym_keys& keys, std::uint32_t& files)
 {
+    std::size_t from = keys.files.size();
     tree_pack(tree, keys.files);
+    for (std::size_t i = from; i < keys.files.size(); ++i) keys.files[i].file = files;
+    ++files;
     tree_release(tree);
 }
 
-std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len = 8)
+// The entries of `words`, packed and put in order: the walk, its keys and
+// the identifiers they name.
+struct walked {
+    ident_shards shared;
+    sym_keys keys;
+    sym_walk walk;
+    ~walked() { idents_reset(shared); } // gives the shared identifiers' memory back
+};
+
+void walk_words(walked& out, const std::vector<entry_in>& words, int sym_len)
 {
     settings = run_settings();
     settings.sym_len = sym_len;
     settings.opt_concat = 1;
     derive_widths(settings);
-    ident_shards shared;
-    sym_keys keys;
     sym_tree tree;
-    tree.shared = &shared;
+    tree.shared = &out.shared;
+    std::uint32_t files = 0;
     for (const entry_in& e : words) {
-        if (e.new_file) pack(tree, keys);
+        if (e.new_file && &e != &words.front()) pack(tree, out.keys, files);
         std::string t = e.word.substr(0, std::size_t(sym_len) + 2);
         t.resize(std::size_t(sym_len) + 2, ' ');
         std::string tag = e.tag;
         tag.resize(8, ' ');
         enter_token(tree, t.c_str(), tag.c_str(), e.line);
     }
-    pack(tree, keys);
-    keys_take_idents(keys, shared);
+    pack(tree, out.keys, files);
+    keys_take_idents(out.keys, out.shared);
+    keys_in_order(out.keys, out.walk);
+}
+
+std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len = 8)
+{
+    walked w;
+    walk_words(w, words, sym_len);
     std::vector<std::string> out;
     seen = &out;
-    walk_order order;
-    keys_in_order(keys, order);
+    const walk_order& order = w.walk.order;
     for (std::size_t i = 0, j; i < order.size(); i = j) {
         EXPECT_NE(order[i].key_refs, 0u);
         for (j = i + 1; j < order.size() && order[j].key_refs == 0;) ++j;
-        collect(keys, &order[i], &order[j]);
+        collect(w.walk, &order[i], &order[j]);
     }
-    idents_reset(shared); // gives the shared identifiers' memory back
     return out;
 }
 
@@ -181,6 +197,23 @@ TEST(SymbolTable, FileTagsSplitAndMerge)
                      {"i", "B", 4, true},
                      {"j", "A", 1, true}}),
               (entries{"i|A|2,", "i|B|1,7,4,", "i|C|1,", "j|A|3,1,"}));
+}
+
+// A place of the walk tells the file its entry came from: each file's
+// names are entered on a line numbered after the file.
+TEST(SymbolTable, PlacesTellTheirFiles)
+{
+    std::vector<entry_in> words;
+    for (int f = 0; f < 40; ++f)
+        for (int i = 0; i < 30; i += 1 + f % 3)
+            words.push_back({"n" + std::to_string(i), f % 2 ? "A" : "B", f + 1, i == 0});
+    walked w;
+    walk_words(w, words, 8);
+    ASSERT_GT(w.walk.order.size(), 0u);
+    for (std::size_t i = 0; i < w.walk.order.size(); ++i) {
+        const sym_entry* e = w.walk.order[i].entry;
+        EXPECT_EQ(file_of(w.walk, e), std::uint32_t(e->lines()[0] - 1)) << i;
+    }
 }
 
 TEST(SymbolTable, LongReferenceLists)

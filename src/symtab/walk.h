@@ -1,0 +1,70 @@
+// The walk in key order: what the writers of a cross reference read.  The
+// driver makes it once from a table's keys (keys_in_order in symtab.h) and
+// hands it to each writer, which only reads it; only keys_in_order fills
+// it.  Its places point into the keys, which outlive it.
+//
+// What a writer may read, for each place of the walk: its entry's line
+// numbers (entry->count of them, from entry->lines()), in the order they
+// were read; the identifier as written (token_of); the file tag
+// (tags[place.tag]); and the file the entry came from (file_of), as its
+// place among the files the run read, in the order read (in separate mode,
+// always 0: the one file).  A key is the run of places from one whose
+// key_refs is nonzero up to the next such; its places are of one tag,
+// those of one file after another, in the order the files were read.
+#pragma once
+
+#include "platform/platform.h"
+#include "run/base/settings.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// An identifier as written: the first two parts of a key.
+struct sym_ident {
+    char* key;          // sort key, then token: 2 * (sym_len + 2) characters
+    std::uint32_t rank; // place in key order, once the table is walked
+};
+
+// The identifier's token: sym_len + 2 characters, "()" marking a call,
+// blanks after it.
+inline const char* token_of(const sym_ident* id) { return id->key + settings.token_width; }
+
+// A key's line numbers from one file, packed when the file's table is
+// done; the numbers follow the first.
+struct sym_entry {
+    const sym_ident* ident;
+    std::uint32_t count;
+    int first_line;
+    const int* lines() const { return &first_line; }
+};
+
+// One place of the walk in key order.  A key's line numbers may come from
+// several files: its first place tells how many it has in all.
+struct walk_item {
+    const sym_entry* entry;
+    std::uint32_t key_refs; // on the key's first place; 0 on the others
+    std::uint32_t tag;      // the file tag, as its place in sym_walk::tags
+};
+
+using walk_order = big_array<walk_item>;
+
+// Where the entries of one file begin.  Each file's entries lie in a block
+// of their own, so an entry belongs to the last block that begins at or
+// before it.
+struct file_words {
+    const std::uint64_t* begin;
+    std::uint32_t file; // its place among the files read
+};
+
+struct sym_walk {
+    walk_order order;                      // the places of all keys, in key order
+    std::vector<std::array<char, 8>> tags; // the file tags, in order
+    std::vector<char> wide_tags;           // beside tags: a line number of 10000 or more
+    std::vector<file_words> files;         // sorted by address, for file_of
+};
+
+// The file, as its place among the files read, that the entry of a place
+// came from.
+std::uint32_t file_of(const sym_walk& walk, const sym_entry* entry);
