@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds vok and runs the whole test suite twice: an optimised build, and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.  Ends with the
-# tests that were skipped, and why (a tool or library not installed).
+# build with AddressSanitizer and UndefinedBehaviorSanitizer that builds the
+# plain twins of the SIMD searches (VOK_NO_SIMD), so that the suite runs
+# both.  Ends with the tests that were skipped, and why (a tool or library
+# not installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -39,6 +41,7 @@ run_suite() { # build-dir, cmake options...
     local dir=$1
     shift
     mkdir -p "$dir"
+    echo "cmake -S . -B $dir -DVOK_TESTS=ON $*"
     cmake -S . -B "$dir" -DVOK_TESTS=ON "$@" >"$dir/configure.log" 2>&1 ||
         { cat "$dir/configure.log"; return 1; }
     if grep -q 'GoogleTest not found' "$dir/configure.log"; then
@@ -62,6 +65,6 @@ fi
 
 echo "== optimised build"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOK_SANITIZE=OFF
-echo "== sanitizer build (address, undefined)"
+echo "== sanitizer build (address, undefined; the plain twins of the SIMD searches)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVOK_SANITIZE=ON
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVOK_SANITIZE=ON -DVOK_NO_SIMD=ON

@@ -19,8 +19,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+// The line-end search a vector at a time, or its plain twin.
+#if defined(__SSE2__) && !defined(VOK_NO_SIMD)
+#include "platform/line_end_sse2.h"
+#else
+#include "platform/line_end_plain.h"
 #endif
 
 extern char** environ;
@@ -438,33 +441,11 @@ void fill(text_in& in)
     if (in.nul_at == old_end) find_nul(in, old_end);
 }
 
-#if defined(__SSE2__)
-// The next LF in buf[from, end), or end: lines are short, and a call of
-// memchr for each costs more than the search.  64 bytes at a time, so
-// that most lines take one step and the loop's exit is foreseen; the slack
-// after the data lets the last step run past its end.
+// The next LF in buf[from, end), or end.
 std::size_t find_lf(const text_in& in, std::size_t from)
 {
-    const char* b = in.buf.data();
-    const __m128i lf = _mm_set1_epi8('\n');
-    auto bits = [&](std::size_t i) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        return std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
-    };
-    for (std::size_t i = from; i < in.end; i += 64) {
-        std::uint64_t m = bits(i) | bits(i + 16) << 16 | bits(i + 32) << 32 | bits(i + 48) << 48;
-        if (m) return std::min(i + std::size_t(__builtin_ctzll(m)), in.end);
-    }
-    return in.end;
+    return next_lf(in.buf.data(), from, in.end);
 }
-#else
-std::size_t find_lf(const text_in& in, std::size_t from)
-{
-    const char* b = in.buf.data();
-    const void* nl = in.end > from ? std::memchr(b + from, '\n', in.end - from) : nullptr;
-    return nl ? std::size_t(static_cast<const char*>(nl) - b) : in.end;
-}
-#endif
 
 // Hands out buf[in.start, stop) as the next line, a NUL written after it.
 void take_line(text_in& in, text_line& line, std::size_t stop)

@@ -6,8 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+// The searches a vector at a time, or their plain twins.
+#if defined(__SSE2__) && !defined(VOK_NO_SIMD)
+#include "scan/vector_sse2.h"
+#else
+#include "scan/vector_plain.h"
 #endif
 
 namespace {
@@ -128,170 +131,7 @@ const auto step_of = [] {
 
 inline std::uint8_t step(const char* p) { return step_of[static_cast<unsigned char>(*p)]; }
 
-#if defined(__SSE2__)
-
-// The searches below look at 16 bytes at a time.  Each starts at or before
-// the line's terminator, which stops it, so that no load begins past it:
-// the SCAN_SLACK bytes after it are room enough.
-
-inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-// Bytes in [lo, lo + n], unsigned.
-inline __m128i in_range(__m128i v, char lo, char n)
-{
-    __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(lo));
-    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(n)), d);
-}
-
-inline __m128i is_byte(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
-
-// Letters, digits, "_" and "$".
-inline __m128i word_bytes(__m128i v)
-{
-    __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25);
-    __m128i digit = in_range(v, '0', 9);
-    return _mm_or_si128(_mm_or_si128(letter, digit),
-                        _mm_or_si128(is_byte(v, '_'), is_byte(v, '$')));
-}
-
-inline unsigned mask_of(__m128i v) { return unsigned(_mm_movemask_epi8(v)); }
-
-inline const char* first(const char* p, unsigned m) { return p + __builtin_ctz(m); }
-
-// The first byte at or after p that does not go on a word.
-const char* word_end(const char* p)
-{
-    for (;; p += 16)
-        if (unsigned m = ~mask_of(word_bytes(load(p))) & 0xffff) return first(p, m);
-}
-
-// Past the word that begins at p (its first byte, an identifier's or "#",
-// is taken as it is); head is the 16 bytes at p.
-inline const char* past_word(const char* p, __m128i head)
-{
-    unsigned m = ~mask_of(word_bytes(head)) & 0xfffe;
-    return m ? first(p, m) : word_end(p + 16);
-}
-
-// The first byte at or after p that the scan does not step over: the
-// start of a word, a number, a comment or a constant, a form feed, the end.
-[[gnu::always_inline]] inline const char* plain_end(const char* p)
-{
-    for (;; p += 16) {
-        __m128i v = load(p);
-        __m128i stop = _mm_or_si128(word_bytes(v), in_range(v, '"', '#' - '"'));
-        stop = _mm_or_si128(stop, _mm_or_si128(is_byte(v, '/'), is_byte(v, '\'')));
-        stop = _mm_or_si128(stop, _mm_or_si128(is_byte(v, '\0'), is_byte(v, '\f')));
-        if (unsigned m = mask_of(stop)) return first(p, m);
-    }
-}
-
-// The first "*" at or after p, or the terminator.
-const char* star_or_end(const char* p)
-{
-    for (;; p += 16) {
-        __m128i v = load(p);
-        if (unsigned m = mask_of(_mm_or_si128(is_byte(v, '*'), is_byte(v, '\0'))))
-            return first(p, m);
-    }
-}
-
-// The first quote q, backslash or terminator at or after p.
-const char* quote_stop(const char* p, char q)
-{
-    for (;; p += 16) {
-        __m128i v = load(p);
-        __m128i stop =
-            _mm_or_si128(is_byte(v, q), _mm_or_si128(is_byte(v, '\\'), is_byte(v, '\0')));
-        if (unsigned m = mask_of(stop)) return first(p, m);
-    }
-}
-
-// Byte i is 0xff for i < n: the first n bytes of a vector.
-const auto head_masks = [] {
-    std::array<std::array<char, 16>, 17> t{};
-    for (std::size_t n = 0; n <= 16; ++n)
-        for (std::size_t i = 0; i < n; ++i) t[n][i] = char(0xff);
-    return t;
-}();
-
-inline __m128i head_or_blanks(__m128i v, std::size_t n)
-{
-    __m128i keep = load(head_masks[n].data());
-    return _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_set1_epi8(' ')));
-}
-
-// The word's first n characters (n at most 32), blanks after them: two
-// stores, whatever the length.  head is the 16 bytes at word.
-inline void put_word(char* token, const char* word, __m128i head, std::size_t n)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(token),
-                     head_or_blanks(head, std::min<std::size_t>(n, 16)));
-    __m128i tail = n > 16 ? head_or_blanks(load(word + 16), n - 16) : _mm_set1_epi8(' ');
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(token + 16), tail);
-    token[32] = ' ';
-}
-
-inline std::uint64_t first_word(const char*, __m128i head)
-{
-    return std::uint64_t(_mm_cvtsi128_si64(head));
-}
-
-#else
-
-// Characters that go on a word: those of identifiers, and digits.
-const auto word_char = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        std::uint8_t k = char_class[std::size_t(c)];
-        t[std::size_t(c)] = k == CC_IDENT || k == CC_DIGIT;
-    }
-    return t;
-}();
-
-struct no_vector {};
-inline no_vector load(const char*) { return {}; }
-
-const char* word_end(const char* p)
-{
-    while (word_char[static_cast<unsigned char>(*p)]) ++p;
-    return p;
-}
-
-inline const char* past_word(const char* p, no_vector) { return word_end(p + 1); }
-
-const char* plain_end(const char* p)
-{
-    while (step(p) == S_PLAIN) ++p;
-    return p;
-}
-
-const char* star_or_end(const char* p)
-{
-    while (*p != '*' && *p != '\0') ++p;
-    return p;
-}
-
-const char* quote_stop(const char* p, char q)
-{
-    while (*p != q && *p != '\\' && *p != '\0') ++p;
-    return p;
-}
-
-inline void put_word(char* token, const char* word, no_vector, std::size_t n)
-{
-    std::memset(token, ' ', 33);
-    std::memcpy(token, word, n);
-}
-
-inline std::uint64_t first_word(const char* word, no_vector)
-{
-    std::uint64_t w;
-    std::memcpy(&w, word, 8);
-    return w;
-}
-
-#endif
+using namespace scan_vector;
 
 // Completes the token after the identifier's n characters; p is just past
 // the identifier.

@@ -1,0 +1,85 @@
+// The scanner's searches a byte at a time: the plain twin of
+// vector_sse2.h, for builds without SSE2 or with VOK_NO_SIMD.  Both give
+// the same results; scan.cpp includes one of them.  They hold no state.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace scan_vector {
+
+// Nothing is loaded ahead: each search reads the bytes themselves.
+struct head_t {};
+
+inline head_t load(const char*) { return {}; }
+
+// Letters, digits, "_" and "$": the bytes that go on a word.
+inline const auto word_byte = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '_' || c == '$';
+    return t;
+}();
+
+// The bytes the scan does not step over: those of words, '"', "#", "/",
+// "'", the terminator and the form feed.
+inline const auto stop_byte = [] {
+    std::array<bool, 256> t = word_byte;
+    for (unsigned char c : {'"', '#', '/', '\'', '\0', '\f'}) t[c] = true;
+    return t;
+}();
+
+// The first byte at or after p that does not go on a word.
+inline const char* word_end(const char* p)
+{
+    while (word_byte[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
+// Past the word that begins at p (its first byte, an identifier's or "#",
+// is taken as it is).
+inline const char* past_word(const char* p, head_t) { return word_end(p + 1); }
+
+// The first byte at or after p that the scan does not step over: the
+// start of a word, a number, a comment or a constant, a "#", a form feed,
+// the end.
+inline const char* plain_end(const char* p)
+{
+    while (!stop_byte[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
+// The first "*" at or after p, or the terminator.
+inline const char* star_or_end(const char* p)
+{
+    while (*p != '*' && *p != '\0') ++p;
+    return p;
+}
+
+// The first quote q, backslash or terminator at or after p.
+inline const char* quote_stop(const char* p, char q)
+{
+    while (*p != q && *p != '\\' && *p != '\0') ++p;
+    return p;
+}
+
+// Writes the word's first n characters (n at most 32) to token, blanks
+// after them up to token[32].
+inline void put_word(char* token, const char* word, head_t, std::size_t n)
+{
+    std::memset(token, ' ', 33);
+    std::memcpy(token, word, n);
+}
+
+// The word's first eight bytes, as one number.
+inline std::uint64_t first_word(const char* word, head_t)
+{
+    std::uint64_t w;
+    std::memcpy(&w, word, 8);
+    return w;
+}
+
+} // namespace scan_vector

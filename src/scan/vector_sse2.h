@@ -1,0 +1,127 @@
+// The scanner's searches, 16 bytes at a time with SSE2; vector_plain.h is
+// their plain twin, a byte at a time, for builds without SSE2 or with
+// VOK_NO_SIMD.  Both give the same results; scan.cpp includes one of them.
+// They hold no state.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace scan_vector {
+
+// Each search starts at or before the line's terminator, which stops it,
+// so that no load begins past it: the SCAN_SLACK bytes after it are room
+// enough.
+
+using head_t = __m128i; // the 16 bytes at a word, loaded once
+
+inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bytes in [lo, lo + n], unsigned.
+inline __m128i in_range(__m128i v, char lo, char n)
+{
+    __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(n)), d);
+}
+
+inline __m128i is_byte(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+// Letters, digits, "_" and "$".
+inline __m128i word_bytes(__m128i v)
+{
+    __m128i letter = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25);
+    __m128i digit = in_range(v, '0', 9);
+    return _mm_or_si128(_mm_or_si128(letter, digit),
+                        _mm_or_si128(is_byte(v, '_'), is_byte(v, '$')));
+}
+
+inline unsigned mask_of(__m128i v) { return unsigned(_mm_movemask_epi8(v)); }
+
+inline const char* first(const char* p, unsigned m) { return p + __builtin_ctz(m); }
+
+// The first byte at or after p that does not go on a word.
+inline const char* word_end(const char* p)
+{
+    for (;; p += 16)
+        if (unsigned m = ~mask_of(word_bytes(load(p))) & 0xffff) return first(p, m);
+}
+
+// Past the word that begins at p (its first byte, an identifier's or "#",
+// is taken as it is); head is the 16 bytes at p.
+inline const char* past_word(const char* p, __m128i head)
+{
+    unsigned m = ~mask_of(word_bytes(head)) & 0xfffe;
+    return m ? first(p, m) : word_end(p + 16);
+}
+
+// The first byte at or after p that the scan does not step over: the
+// start of a word, a number, a comment or a constant, a "#", a form feed,
+// the end.
+[[gnu::always_inline]] inline const char* plain_end(const char* p)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        __m128i stop = _mm_or_si128(word_bytes(v), in_range(v, '"', '#' - '"'));
+        stop = _mm_or_si128(stop, _mm_or_si128(is_byte(v, '/'), is_byte(v, '\'')));
+        stop = _mm_or_si128(stop, _mm_or_si128(is_byte(v, '\0'), is_byte(v, '\f')));
+        if (unsigned m = mask_of(stop)) return first(p, m);
+    }
+}
+
+// The first "*" at or after p, or the terminator.
+inline const char* star_or_end(const char* p)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        if (unsigned m = mask_of(_mm_or_si128(is_byte(v, '*'), is_byte(v, '\0'))))
+            return first(p, m);
+    }
+}
+
+// The first quote q, backslash or terminator at or after p.
+inline const char* quote_stop(const char* p, char q)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        __m128i stop =
+            _mm_or_si128(is_byte(v, q), _mm_or_si128(is_byte(v, '\\'), is_byte(v, '\0')));
+        if (unsigned m = mask_of(stop)) return first(p, m);
+    }
+}
+
+// Byte i is 0xff for i < n: the first n bytes of a vector.
+inline const auto head_masks = [] {
+    std::array<std::array<char, 16>, 17> t{};
+    for (std::size_t n = 0; n <= 16; ++n)
+        for (std::size_t i = 0; i < n; ++i) t[n][i] = char(0xff);
+    return t;
+}();
+
+inline __m128i head_or_blanks(__m128i v, std::size_t n)
+{
+    __m128i keep = load(head_masks[n].data());
+    return _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_set1_epi8(' ')));
+}
+
+// Writes the word's first n characters (n at most 32) to token, blanks
+// after them up to token[32]: two stores, whatever the length.  head is the
+// 16 bytes at word.
+inline void put_word(char* token, const char* word, __m128i head, std::size_t n)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(token),
+                     head_or_blanks(head, std::min<std::size_t>(n, 16)));
+    __m128i tail = n > 16 ? head_or_blanks(load(word + 16), n - 16) : _mm_set1_epi8(' ');
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(token + 16), tail);
+    token[32] = ' ';
+}
+
+// The word's first eight bytes, as one number.
+inline std::uint64_t first_word(const char*, __m128i head)
+{
+    return std::uint64_t(_mm_cvtsi128_si64(head));
+}
+
+} // namespace scan_vector
