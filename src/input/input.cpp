@@ -1,3 +1,6 @@
+// Input files: the search a word starts (8.3 patterns, or with -m shell
+// patterns and ** trees), the matches it yields with their names and tags,
+// the files passed over, and the reading of a line.
 #include "input/input.h"
 
 #include "run/base/settings.h"

@@ -1,4 +1,10 @@
-// POSIX stand-ins for the services of platform.h.
+// POSIX stand-ins for the services of platform.h, in divisions marked
+// "// ---- NAME": first the process (processors, address-space limit, the
+// start of a run); then directory search (8.3 matching, the listing of a
+// directory), tree search (** patterns), date and time, large arrays
+// (huge pages), text streams (text mode read in place, CR LF written,
+// the streams open for writing), console (and the exit), and the print
+// spooler (FCB open, lp).
 #include "platform/platform.h"
 
 #include <algorithm>

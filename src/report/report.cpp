@@ -1,3 +1,5 @@
+// The report file and its pages: the run's date and time text, headings,
+// page breaking, listing lines, and every byte written to the report.
 #include "report/report.h"
 
 #include "run/base/settings.h"

@@ -1,3 +1,5 @@
+// The driver's start and end: the usage text, the option pass, and
+// vok_main, which runs the file pass and spools the report.
 #include "run/run.h"
 
 #include "input/input.h"

@@ -1,3 +1,5 @@
+// The default scanner: the character classes, the reserved words and
+// directives, and the search of a line for its identifiers.
 #include "scan/scan.h"
 
 #include "run/base/settings.h"

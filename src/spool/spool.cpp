@@ -1,3 +1,5 @@
+// Print spooling: the report found again by its 8.3 name through an FCB
+// and handed to the print queue, with the message that tells the outcome.
 #include "spool/spool.h"
 
 dos_fcb print_fcb;

@@ -1,3 +1,5 @@
+// The symbol pool: regions carved into pieces, cleared for the next
+// table or given back all at once.
 #include "symtab/pool.h"
 
 #include "run/base/parallel.h"

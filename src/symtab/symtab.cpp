@@ -1,3 +1,5 @@
+// The symbol table proper: tokens hashed and entered, one node per key
+// with its line numbers, packed when the table is done, and cleared.
 #include "symtab/symtab.h"
 
 #include "run/base/settings.h"

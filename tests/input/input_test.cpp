@@ -1,6 +1,9 @@
+// Tests of the input files: matches, their order, names and tags.
 #include "input/input.h"
 
 #include "run/base/settings.h"
+
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct temp_dir {
-    std::string path;
-    temp_dir()
-    {
-        char t[] = "/tmp/vok-test-XXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~temp_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    void file(const std::string& name) { std::ofstream(path + "/" + name) << "x\n"; }
-};
 
 TEST(Input, MatchesComeWithTheirTagsInOrder)
 {

@@ -1,4 +1,8 @@
+// Tests of the platform services: 8.3 and shell matching, directory and
+// tree searches, text streams read and written.
 #include "platform/platform.h"
+
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +33,6 @@ TEST(NameMatches, EightDotThreeRules)
     for (const match_case& c : cases)
         EXPECT_EQ(name_matches(c.pattern, c.name), c.want) << c.pattern << " vs " << c.name;
 }
-
-struct temp_dir {
-    std::string path;
-    temp_dir()
-    {
-        char t[] = "/tmp/vok-test-XXXXXX";
-        path = ::mkdtemp(t);
-    }
-    ~temp_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const std::string& name, const std::string& bytes) const
-    {
-        std::string p = path + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-};
 
 std::vector<std::string> read_lines(const std::string& path)
 {

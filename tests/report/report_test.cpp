@@ -1,3 +1,4 @@
+// Tests of the report writer's date and time text and number fields.
 #include "report/report.h"
 
 #include <gtest/gtest.h>

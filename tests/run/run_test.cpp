@@ -1,3 +1,4 @@
+// Tests of the option pass and concat_str.
 #include "run/base/settings.h"
 #include "run/run.h"
 

@@ -1,3 +1,4 @@
+// Tests of the scanner of today's C (-m) and of splicing lines.
 #include "run/base/settings.h"
 #include "scan/scan.h"
 

@@ -1,3 +1,4 @@
+// Tests of the default scanner: the identifiers a line gives.
 #include "run/base/settings.h"
 #include "scan/scan.h"
 

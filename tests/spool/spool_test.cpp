@@ -1,3 +1,4 @@
+// Tests of print spooling: FCB names and the drive.
 #include "spool/spool.h"
 
 #include <gtest/gtest.h>

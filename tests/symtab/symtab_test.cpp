@@ -1,3 +1,4 @@
+// Tests of the symbol pool, the table and its walk in key order.
 #include "run/base/settings.h"
 #include "symtab/idents.h"
 #include "symtab/pool.h"

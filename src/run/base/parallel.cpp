@@ -1,3 +1,5 @@
+// Threads for work shared out, and running out of memory on them: a task
+// that runs out ends alone, to be reported in order by whoever ran it.
 #include "run/base/parallel.h"
 
 #include "platform/platform.h"

@@ -1,3 +1,5 @@
+// The run settings and their derived widths, the string helper messages
+// are built with, and fatal, the one way a run fails.
 #include "run/base/settings.h"
 
 #include "platform/platform.h"
