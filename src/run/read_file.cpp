@@ -71,7 +71,7 @@ struct logical_line {
     const spliced_line* joined;
 };
 
-logical_line joined_line(spliced_line& l) { return {l.text.data(), l.text.size(), 0, &l}; }
+logical_line joined_line(spliced_line& l) { return {l.text.data(), l.len, 0, &l}; }
 
 // The physical line of the character at text[pos].
 int line_at(const logical_line& l, std::size_t pos)

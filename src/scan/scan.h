@@ -62,18 +62,57 @@ int next_ident(scan_state& s);
 // comments around the "#".  A form feed counts as a blank.
 
 // Points the scan at a new logical line, one without backslash-newlines;
-// line[len] is a NUL.
+// line[len] is its first NUL, and SCAN_SLACK bytes after it can be read.
 void modern_line(scan_state& s, char* line, std::size_t len);
-// 1 when an identifier was found (in s.token, beginning at s.ident_pos),
-// 0 at the end of the line.
+
+// The tokens of a logical line, comments and blanks left out.
+enum modern_kind : std::uint8_t {
+    MT_IDENT,     // an identifier: a name that is no keyword
+    MT_KEYWORD,   // one of the keywords of C23
+    MT_NUMBER,    // a preprocessing number
+    MT_LITERAL,   // a string or character constant, with its prefix
+    MT_PUNCT,     // a run of punctuation
+    MT_DIRECTIVE, // the "#" that starts a directive, with the directive's name
+};
+
+// A token: its kind and where it stands in the scan's line.
+//
+// Punctuation comes as whole runs, not as C's punctuators: a token MT_PUNCT
+// is every byte up to the next blank, comment or token of another kind
+// (");", "->", "[[", "})" are one token each), so that a line of
+// punctuation costs one step, not one a byte.  A reader of C's operators
+// reads the run byte by byte.  A "#" that does not start a directive is
+// punctuation too.
+//
+// MT_DIRECTIVE spans the directive's name ("define" in "# /**/ define X"),
+// empty when no name follows the "#"; the "<...>" or "\"...\"" operand of
+// include, include_next, import and embed is passed over with it.  The rest
+// of the logical line is the directive's.
+struct modern_token {
+    const char* text = nullptr;
+    std::size_t len = 0;
+    modern_kind kind = MT_PUNCT;
+};
+
+// True when a token was found (in t; s.scan_pos is then past it), false at
+// the end of the line.
+bool next_modern_token(scan_state& s, modern_token& t);
+// Makes the identifier token t the one just found: s.token and s.ident_pos
+// as next_modern_ident() leaves them.
+void take_modern_ident(scan_state& s, const modern_token& t);
+// The identifiers of the line, one per call, the other tokens dropped: 1
+// when one was found (in s.token, beginning at s.ident_pos), 0 at the end
+// of the line.
 int next_modern_ident(scan_state& s);
 
 // A logical line: physical lines joined where a backslash ends one.  The
 // backslash-newlines are taken out; `starts` remembers where in `text` each
 // physical line after the first begins, so that an identifier can be
-// counted on the line of its first character.
+// counted on the line of its first character.  The text is `len` bytes,
+// followed by SCAN_SLACK + 1 NULs for the scan.
 struct spliced_line {
     std::string text;
+    std::size_t len = 0;
     std::vector<std::size_t> starts;
     int first_line = 0; // number of the first physical line
     int lines = 0;      // physical lines joined so far

@@ -72,34 +72,79 @@ const char* const keywords[] = {"auto",       "break",      "case",           "c
 
 constexpr std::size_t LONGEST_KEYWORD = 14;
 
-// A word of 2 to 16 characters as two 64-bit words, zero-filled.
-struct word16 {
-    std::uint64_t lo = 0, hi = 0;
-    bool operator==(const word16&) const = default;
+// The keywords in a set hashed without collisions: a word is known by one
+// probe of a small index, which names the keyword to compare it with: its
+// length, its first eight characters (zeros after them) and, when longer,
+// its last eight.  A word's first eight bytes are read whole; the scan's
+// slack after the line makes room for that.
+constexpr int KEYWORD_BITS = 10;
+
+struct keyword_entry {
+    std::uint64_t lo = 0, tail = 0;
+    std::size_t len = 0;
 };
 
-word16 pack(const char* text, std::size_t n)
-{
-    word16 w;
-    std::memcpy(&w.lo, text, std::min<std::size_t>(n, 8));
-    if (n > 8) std::memcpy(&w.hi, text + 8, n - 8);
-    return w;
-}
+struct keyword_table {
+    std::uint64_t mul = 0;
+    std::array<std::uint8_t, 1u << KEYWORD_BITS> index{}; // 0, or 1 + a keyword's place
+    std::array<keyword_entry, std::size(keywords) + 1> entries{};
+    std::size_t slot(std::uint64_t lo, std::uint64_t tail, std::size_t n) const
+    {
+        return std::size_t(((lo ^ n ^ (tail * 0xff51afd7ed558ccdull)) * mul) >>
+                           (64 - KEYWORD_BITS));
+    }
+};
 
-// The keywords by length, each compared as a whole against a word of its length.
-const auto keywords_by_length = [] {
-    std::array<std::vector<word16>, LONGEST_KEYWORD + 1> t;
-    for (const char* k : keywords) t[std::strlen(k)].push_back(pack(k, std::strlen(k)));
+// The first n bytes of a word, for n of 0 to 8.
+const auto first_bytes = [] {
+    std::array<std::uint64_t, 9> t{};
+    for (std::size_t n = 0; n <= 8; ++n) std::memset(&t[n], 0xff, n);
     return t;
 }();
 
-bool is_keyword(const char* text, std::size_t n)
+inline std::uint64_t word_lo(const char* text, std::size_t n)
 {
-    if (n < 2 || n > LONGEST_KEYWORD) return false;
-    word16 w = pack(text, n);
-    for (const word16& k : keywords_by_length[n])
-        if (k == w) return true;
-    return false;
+    std::uint64_t w;
+    std::memcpy(&w, text, 8);
+    return w & first_bytes[std::min<std::size_t>(n, 8)];
+}
+
+// The last eight characters of a word longer than eight, else 0.
+inline std::uint64_t word_tail(const char* text, std::size_t n)
+{
+    std::uint64_t w = 0;
+    if (n > 8) std::memcpy(&w, text + n - 8, 8);
+    return w;
+}
+
+const keyword_table keyword_set = [] {
+    keyword_table t;
+    for (std::size_t i = 0; i < std::size(keywords); ++i) {
+        const std::size_t n = std::strlen(keywords[i]);
+        std::uint64_t lo = 0;
+        std::memcpy(&lo, keywords[i], std::min<std::size_t>(n, 8));
+        t.entries[i + 1] = {lo, word_tail(keywords[i], n), n};
+    }
+    for (t.mul = 0x9e3779b97f4a7c15ull;; t.mul += 2 * 0x632be59bd9b4e019ull) {
+        t.index = {};
+        bool clash = false;
+        for (std::size_t i = 1; i < t.entries.size() && !clash; ++i) {
+            const keyword_entry& k = t.entries[i];
+            std::uint8_t& slot = t.index[t.slot(k.lo, k.tail, k.len)];
+            clash = slot != 0;
+            slot = std::uint8_t(i);
+        }
+        if (!clash) return t;
+    }
+}();
+
+// Entry 0 has length 0, which no word has.
+[[gnu::always_inline]] inline bool is_keyword(const char* text, std::size_t n)
+{
+    if (n - 2 > LONGEST_KEYWORD - 2) return false;
+    const std::uint64_t lo = word_lo(text, n), tail = word_tail(text, n);
+    const keyword_entry& k = keyword_set.entries[keyword_set.index[keyword_set.slot(lo, tail, n)]];
+    return k.len == n && k.lo == lo && k.tail == tail;
 }
 
 // "L", "u", "U" and "u8" right before a quote are part of the literal.
@@ -162,14 +207,21 @@ const char* skip_space(const char* p, int& in_comment)
 }
 
 // Past a directive's name and, for the four that name a file, the file
-// operand written in "<>" or double quotes; p is just past the "#".
-const char* skip_directive(const char* p, int& in_comment)
+// operand written in "<>" or double quotes; p is just past the "#".  The
+// name (empty when none follows) goes to t.  nullptr when the rest of the
+// line is a comment.
+const char* skip_directive(const char* p, int& in_comment, modern_token& t)
 {
+    t.kind = MT_DIRECTIVE;
+    t.text = p;
+    t.len = 0;
     p = skip_space(p, in_comment);
     if (!p || cls(p) != MC_IDENT) return p;
     const char* name = p;
     while (ident_char(p)) ++p;
     std::string_view word(name, std::size_t(p - name));
+    t.text = name;
+    t.len = word.size();
     if (word != "include" && word != "include_next" && word != "import" && word != "embed")
         return p;
     const char* q = skip_space(p, in_comment);
@@ -179,10 +231,24 @@ const char* skip_directive(const char* p, int& in_comment)
     return end ? end + 1 : q + std::strlen(q);
 }
 
+// Past a run of punctuation: bytes that start no other token, no blank and
+// no comment.  A "#" goes on a run (only the head of a line makes one a
+// directive), and so do a "/" and a "." that start nothing.
+inline const char* skip_punct(const char* p)
+{
+    for (++p;; ++p) {
+        std::uint8_t c = cls(p);
+        if (c == MC_OTHER || c == MC_HASH) continue;
+        if (c == MC_SLASH && p[1] != '*' && p[1] != '/') continue;
+        if (c != MC_DOT || digit(p[1])) return p;
+    }
+}
+
 // Fills s.token with the word's first sym_len characters, "()" when a
 // "(" follows after blanks or tabs, and blanks; returns the position after
 // the blanks.
-const char* make_token(scan_state& s, const char* word, const char* end)
+[[gnu::always_inline]] inline const char* make_token(scan_state& s, const char* word,
+                                                     const char* end)
 {
     const std::size_t width = std::size_t(settings.token_width);
     std::size_t n = std::min(std::size_t(end - word), width - 2);
@@ -197,6 +263,67 @@ const char* make_token(scan_state& s, const char* word, const char* end)
     return end;
 }
 
+// The token found: its kind and span; returns p, the position after it.
+inline const char* found(modern_token& t, modern_kind kind, const char* begin, const char* p)
+{
+    t.kind = kind;
+    t.text = begin;
+    t.len = std::size_t(p - begin);
+    return p;
+}
+
+// The token at or after p, in t; returns the position after it, nullptr at
+// the end of the line.
+[[gnu::always_inline]] inline const char* lex_at(scan_state& s, const char* p, modern_token& t)
+{
+    for (;;) {
+        if (s.in_comment && !(p = close_comment(p, s.in_comment))) return nullptr;
+        const char* const begin = p;
+        switch (cls(p)) {
+        // A run of blanks is stepped over whole: the next blank would only
+        // come back here.
+        case MC_BLANK:
+            do ++p;
+            while (cls(p) == MC_BLANK);
+            continue;
+        case MC_END:
+        case MC_NEWLINE: return nullptr;
+        case MC_SLASH:
+            if (p[1] == '/') return nullptr;
+            if (p[1] == '*') {
+                // A comment is no token: the head of the line goes on.
+                s.in_comment = 1;
+                p += 2;
+                continue;
+            }
+            s.line_head = false;
+            return found(t, MT_PUNCT, begin, skip_punct(p));
+        case MC_HASH:
+            if (!s.line_head) return found(t, MT_PUNCT, begin, skip_punct(p));
+            s.line_head = false;
+            p = skip_directive(p + 1, s.in_comment, t);
+            // A comment that runs to the end of the line ends it.
+            return p ? p : s.line + s.len;
+        case MC_QUOTE: s.line_head = false; return found(t, MT_LITERAL, begin, skip_literal(p));
+        case MC_DIGIT: s.line_head = false; return found(t, MT_NUMBER, begin, skip_number(p));
+        case MC_DOT:
+            s.line_head = false;
+            if (digit(p[1])) return found(t, MT_NUMBER, begin, skip_number(p));
+            return found(t, MT_PUNCT, begin, skip_punct(p));
+        case MC_IDENT: {
+            s.line_head = false;
+            do ++p;
+            while (ident_char(p));
+            const std::size_t n = std::size_t(p - begin);
+            if ((*p == '"' || *p == '\'') && is_prefix(begin, n))
+                return found(t, MT_LITERAL, begin, skip_literal(p));
+            return found(t, is_keyword(begin, n) ? MT_KEYWORD : MT_IDENT, begin, p);
+        }
+        default: s.line_head = false; return found(t, MT_PUNCT, begin, skip_punct(p));
+        }
+    }
+}
+
 } // namespace
 
 void modern_line(scan_state& s, char* line, std::size_t len)
@@ -208,75 +335,28 @@ void modern_line(scan_state& s, char* line, std::size_t len)
     s.line_head = true;
 }
 
+bool next_modern_token(scan_state& s, modern_token& t)
+{
+    const char* p = lex_at(s, s.line + s.scan_pos, t);
+    s.scan_pos = p ? std::size_t(p - s.line) : s.len;
+    return p != nullptr;
+}
+
+void take_modern_ident(scan_state& s, const modern_token& t)
+{
+    s.ident_pos = std::size_t(t.text - s.line);
+    s.scan_pos = std::size_t(make_token(s, t.text, t.text + t.len) - s.line);
+}
+
 int next_modern_ident(scan_state& s)
 {
-    const char* const line = s.line;
-    const char* p = line + s.scan_pos;
-    for (;;) {
-        if (s.in_comment && !(p = close_comment(p, s.in_comment))) break;
-        switch (cls(p)) {
-        // Runs of blanks and of punctuation are stepped over whole: the
-        // next byte of the same class would only come back here.
-        case MC_BLANK:
-            do ++p;
-            while (cls(p) == MC_BLANK);
-            continue;
-        case MC_END:
-        case MC_NEWLINE: break;
-        case MC_SLASH:
-            if (p[1] == '/') break;
-            if (p[1] == '*') {
-                // A comment is no token: the head of the line goes on.
-                s.in_comment = 1;
-                p += 2;
-                continue;
-            }
-            ++p;
-            s.line_head = false;
-            continue;
-        case MC_HASH:
-            if (!s.line_head) {
-                ++p;
-                continue;
-            }
-            s.line_head = false;
-            if (!(p = skip_directive(p + 1, s.in_comment))) break;
-            continue;
-        case MC_QUOTE:
-            p = skip_literal(p);
-            s.line_head = false;
-            continue;
-        case MC_DIGIT:
-            p = skip_number(p);
-            s.line_head = false;
-            continue;
-        case MC_DOT:
-            p = digit(p[1]) ? skip_number(p) : p + 1;
-            s.line_head = false;
-            continue;
-        case MC_IDENT: {
-            s.line_head = false;
-            const char* word = p;
-            do ++p;
-            while (ident_char(p));
-            const std::size_t n = std::size_t(p - word);
-            if ((*p == '"' || *p == '\'') && is_prefix(word, n)) {
-                p = skip_literal(p);
-                continue;
-            }
-            if (is_keyword(word, n)) continue;
-            s.ident_pos = std::size_t(word - line);
-            s.scan_pos = std::size_t(make_token(s, word, p) - line);
+    modern_token t;
+    for (const char* p = s.line + s.scan_pos; (p = lex_at(s, p, t));)
+        if (t.kind == MT_IDENT) {
+            s.ident_pos = std::size_t(t.text - s.line);
+            s.scan_pos = std::size_t(make_token(s, t.text, p) - s.line);
             return 1;
         }
-        default:
-            do ++p;
-            while (cls(p) == MC_OTHER);
-            s.line_head = false;
-            continue;
-        }
-        break; // the end of the line, or a comment that runs to it
-    }
     s.scan_pos = s.len;
     return 0;
 }
@@ -284,16 +364,19 @@ int next_modern_ident(scan_state& s)
 bool splice_add(spliced_line& l, std::string_view physical, int line_no)
 {
     if (l.lines == 0) {
-        l.text.clear();
+        l.len = 0;
         l.starts.clear();
         l.first_line = line_no;
     } else {
-        l.starts.push_back(l.text.size());
+        l.starts.push_back(l.len);
     }
     ++l.lines;
     const bool follows = splice_follows(physical);
     if (follows) physical.remove_suffix(2);
+    l.text.resize(l.len);
     l.text.append(physical);
+    l.len = l.text.size();
+    l.text.append(SCAN_SLACK + 1, '\0');
     return follows;
 }
 

@@ -24,8 +24,12 @@ std::vector<fuzz::modern_occurrence> scan_file(std::vector<std::string> lines)
     std::vector<fuzz::modern_occurrence> out;
     scan_state s;
     spliced_line joined;
-    auto enter = [&](std::string& text, int line_no, bool spliced) {
-        modern_line(s, text.data(), text.size());
+    std::string padded;
+    auto enter = [&](std::string_view text, int line_no, bool spliced) {
+        // With the room after the line the scan may read, and no more.
+        padded.assign(text);
+        padded.append(SCAN_SLACK + 1, '\0');
+        modern_line(s, padded.data(), text.size());
         for (std::size_t calls = 0; next_modern_ident(s); ++calls) {
             FUZZ_CHECK(calls <= text.size(),
                        "more identifiers than characters in '" + fuzz::show(text) + "'");
@@ -43,10 +47,10 @@ std::vector<fuzz::modern_occurrence> scan_file(std::vector<std::string> lines)
             continue;
         }
         if (splice_add(joined, line, line_no)) continue;
-        enter(joined.text, 0, true);
+        enter(std::string_view(joined.text.data(), joined.len), 0, true);
         joined.lines = 0;
     }
-    if (joined.lines != 0) enter(joined.text, 0, true);
+    if (joined.lines != 0) enter(std::string_view(joined.text.data(), joined.len), 0, true);
     return out;
 }
 

@@ -18,7 +18,9 @@ tokens scan(scan_state& s, std::string line, int sym_len = 8)
     settings = run_settings();
     settings.sym_len = sym_len;
     derive_widths(settings);
-    modern_line(s, line.data(), line.size());
+    const std::size_t len = line.size();
+    line.append(SCAN_SLACK + 1, '\0'); // the room after the line the scan may read
+    modern_line(s, line.data(), len);
     tokens out;
     while (next_modern_ident(s)) {
         std::string t = s.token;
@@ -112,13 +114,53 @@ TEST(ModernScanner, LinesGiveTheirIdentifiers)
         EXPECT_EQ(scan(c.line, c.sym_len), c.want) << "line: " << c.line;
 }
 
+// The tokens of one logical line, each as its kind's letter and its text.
+tokens lex(std::string line, int in_comment = 0)
+{
+    scan_state s;
+    s.in_comment = in_comment;
+    const std::size_t len = line.size();
+    line.append(SCAN_SLACK + 1, '\0'); // the room after the line the scan may read
+    modern_line(s, line.data(), len);
+    tokens out;
+    for (modern_token t; next_modern_token(s, t);)
+        out.push_back(std::string(1, "ikNLPD"[t.kind]) + ":" + std::string(t.text, t.len));
+    return out;
+}
+
+TEST(ModernTokens, LinesGiveTheirTokens)
+{
+    const std::pair<const char*, tokens> cases[] = {
+        {"int f(void) {", {"k:int", "i:f", "P:(", "k:void", "P:)", "P:{"}},
+        {"a->b[1] = *c;", {"i:a", "P:->", "i:b", "P:[", "N:1", "P:]", "P:=", "P:*", "i:c", "P:;"}},
+        {"x = a/b/*c*/ / d;", {"i:x", "P:=", "i:a", "P:/", "i:b", "P:/", "i:d", "P:;"}},
+        {"s.x ... .5 a.b", {"i:s", "P:.", "i:x", "P:...", "N:.5", "i:a", "P:.", "i:b"}},
+        {"}); a##b #x", {"P:});", "i:a", "P:##", "i:b", "P:#", "i:x"}},
+        {"u8\"s\" L'c' 'd'", {"L:u8\"s\"", "L:L'c'", "L:'d'"}},
+        {"0x1.fp-3+1e+5", {"N:0x1.fp-3", "P:+", "N:1e+5"}},
+        {"/* c */ # /* c */ define F(x) x // y", {"D:define", "i:F", "P:(", "i:x", "P:)", "i:x"}},
+        {"#include <a.h> x", {"D:include", "i:x"}},
+        {"# 42 \"f.c\"", {"D:", "N:42", "L:\"f.c\""}},
+        {"#define /* open", {"D:define"}},
+        {"#", {"D:"}},
+        {"x; # y", {"i:x", "P:;", "P:#", "i:y"}},
+        {"a[[gnu::unused]]", {"i:a", "P:[[", "i:gnu", "P:::", "i:unused", "P:]]"}},
+        {"", {}},
+    };
+    for (const auto& [line, want] : cases) EXPECT_EQ(lex(line), want) << "line: " << line;
+    EXPECT_EQ(lex("end */ x", 1), tokens{"i:x"});
+    EXPECT_EQ(lex("still in a comment", 1), tokens{});
+}
+
 TEST(ModernScanner, IdentifiersTellWhereTheyBegin)
 {
     settings = run_settings();
     derive_widths(settings);
     scan_state s;
     std::string line = "  ab + /* c */ cd(";
-    modern_line(s, line.data(), line.size());
+    const std::size_t len = line.size();
+    line.append(SCAN_SLACK + 1, '\0'); // the room after the line the scan may read
+    modern_line(s, line.data(), len);
     ASSERT_EQ(next_modern_ident(s), 1);
     EXPECT_EQ(s.ident_pos, 2u);
     ASSERT_EQ(next_modern_ident(s), 1);
@@ -154,14 +196,15 @@ TEST(ModernScanner, SplicedLinesJoinAndTellPhysicalLines)
     EXPECT_TRUE(splice_add(l, "one tw\\\n", 7));
     EXPECT_TRUE(splice_add(l, "o \\\n", 8));
     EXPECT_FALSE(splice_add(l, "three\n", 9));
-    EXPECT_EQ(l.text, "one two three\n");
+    EXPECT_EQ(l.text.substr(0, l.len), "one two three\n");
+    EXPECT_EQ(l.text.size(), l.len + SCAN_SLACK + 1);
     EXPECT_EQ(splice_line_of(l, 0), 7);
     EXPECT_EQ(splice_line_of(l, 4), 7); // "two" begins on the first line
     EXPECT_EQ(splice_line_of(l, 6), 8); // its last letter is on the second
     EXPECT_EQ(splice_line_of(l, 8), 9); // "three" on the third
     l.lines = 0;
     EXPECT_FALSE(splice_add(l, "four\n", 10));
-    EXPECT_EQ(l.text, "four\n");
+    EXPECT_EQ(l.text.substr(0, l.len), "four\n");
     EXPECT_EQ(splice_line_of(l, 0), 10);
 }
 
