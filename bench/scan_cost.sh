@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Instructions per byte of both scanners, counted by callgrind: the steady
+# figure on a shared machine.
+#
+#   bench/scan_cost.sh [--vok PATH] [DIR]
+#
+# Runs `vok -c` and `vok -m -c` over the .c files of DIR (default: the
+# kernel tree's fs/, unpacked by `run.sh --kernel`), one word per directory as
+# run.sh makes them, under valgrind --tool=callgrind on one processor, and
+# divides the instructions of the scanner's functions (with all they call) by
+# the bytes of the files. The callgrind files stay in bench/.cache/scan_cost/.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(dirname "$here")
+cache=$here/.cache
+vok=$repo/build-bench/vok
+tree=$cache/linux-source-6.1/fs
+while [ $# -gt 0 ]; do
+    case $1 in
+        --vok) vok=${2:?--vok needs a path}; shift 2 ;;
+        -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+        *) tree=$1; shift ;;
+    esac
+done
+command -v valgrind >/dev/null || { echo "scan_cost.sh: valgrind is needed" >&2; exit 1; }
+[ -d "$tree" ] || { echo "scan_cost.sh: no tree $tree (run bench/run.sh --kernel first)" >&2; exit 1; }
+[ -x "$vok" ] || { echo "scan_cost.sh: no vok at $vok (run bench/run.sh, or give --vok)" >&2; exit 1; }
+tree=$(cd "$tree" && pwd)
+vok=$(cd "$(dirname "$vok")" && pwd)/$(basename "$vok")
+
+out=$cache/scan_cost
+mkdir -p "$out"
+python3 "$here/inputs.py" "$tree" "$out/dirs" "$out/files"
+mapfile -t dirs <"$out/dirs"
+words=()
+for d in "${dirs[@]}"; do
+    if [ "$d" = . ]; then words+=("$tree/*"); else words+=("$tree/$d/*"); fi
+done
+bytes=$(tr '\n' '\0' <"$out/files" | (cd "$tree" && wc -c --files0-from=-) | tail -1 | awk '{ print $1 }')
+one_cpu=()
+command -v taskset >/dev/null && one_cpu=(taskset -c "$(($(nproc) - 1))")
+
+# cost NAME FUNCTIONS-REGEX VOK-ARGS...: the scanner's share of one run.
+cost() {
+    local name=$1 funcs=$2
+    shift 2
+    (cd "$out" && "${one_cpu[@]}" valgrind --tool=callgrind --callgrind-out-file="$name.callgrind" \
+        -- "$vok" "$@" -o "$name" >/dev/null 2>&1)
+    callgrind_annotate --inclusive=yes "$out/$name.callgrind" 2>/dev/null | awk -v f="$funcs" -v b="$bytes" -v n="$name" '
+        /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
+        $0 ~ f && $2 ~ /\(/ { gsub(",", "", $1); if (!seen[$0]++) scan += $1 }
+        END { printf "%-8s %6.2f instructions a byte in the scanner, %6.2f in all (%d bytes)\n",
+                     n, scan / b, total / b, b }'
+}
+
+cost default ':(next_ident|scan_line)\(' -c "${words[@]}"
+cost modern ':(next_modern_ident|modern_line|splice_add|splice_line_of)\(' -m -c "${words[@]/%/.c}"
