@@ -136,6 +136,11 @@ struct text_in {
     std::size_t nul_at = 0;  // first NUL byte in buf[start, end), or end when none
     std::size_t held_at = 0; // where the last line's terminator was written,
     char held = 0;           // over this byte (none while held_at > end)
+    // The line feeds of the 64 bytes at lf_block, one bit each, found by the
+    // last search: the lines after it in that block take no search of their
+    // own.  lf_block is past end when no block is held.
+    std::size_t lf_block = std::size_t(-1) / 2;
+    std::uint64_t lf_bits = 0;
 };
 
 // Readable bytes that follow the data in the buffer, and so a line's

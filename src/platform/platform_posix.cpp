@@ -372,6 +372,8 @@ namespace {
 constexpr std::size_t READ_CHUNK = 1 << 20;
 constexpr std::size_t WRITE_BUF = 1 << 18;
 constexpr char CTRL_Z = 26;
+// A lf_block that no search position is within 64 bytes of.
+constexpr std::size_t NO_BLOCK = std::size_t(-1) / 2;
 
 // Text-mode conversion of the raw bytes buf[src, lim) down to buf[dst...);
 // returns the new end of converted data.
@@ -414,7 +416,7 @@ std::size_t convert_text(text_in& in, std::size_t dst, std::size_t src, std::siz
 
 // Keeps nul_at on the first NUL of the data not yet returned: one search
 // per chunk read, not one per line.
-void find_nul(text_in& in, std::size_t from)
+[[gnu::noinline]] void find_nul(text_in& in, std::size_t from)
 {
     const char* b = in.buf.data();
     const void* nul = in.end > from ? std::memchr(b + from, '\0', in.end - from) : nullptr;
@@ -423,6 +425,7 @@ void find_nul(text_in& in, std::size_t from)
 
 void fill(text_in& in)
 {
+    in.lf_block = NO_BLOCK;
     if (in.start > 0) {
         std::memmove(in.buf.data(), in.buf.data() + in.start, in.end - in.start);
         in.end -= in.start;
@@ -447,10 +450,28 @@ void fill(text_in& in)
     if (in.nul_at == old_end) find_nul(in, old_end);
 }
 
-// The next LF in buf[from, end), or end.
-std::size_t find_lf(const text_in& in, std::size_t from)
+// The next LF in buf[from, end), or end.  Lines are short, and a call of
+// memchr for each costs more than the search: the bytes are looked at 64
+// at a time, and the line feeds of the last block looked at are kept, so
+// that most lines take no load at all.  The slack after the data
+// (TEXT_LINE_SLACK) lets the last block run past its end.
+std::size_t find_lf(text_in& in, std::size_t from)
 {
-    return next_lf(in.buf.data(), from, in.end);
+    std::size_t i = from;
+    if (from - in.lf_block < 64) {
+        if (std::uint64_t m = in.lf_bits & (~std::uint64_t(0) << (from - in.lf_block)))
+            return std::min(in.lf_block + std::size_t(__builtin_ctzll(m)), in.end);
+        i = in.lf_block + 64;
+    }
+    const char* b = in.buf.data();
+    for (; i < in.end; i += 64) {
+        if (std::uint64_t m = lf_mask(b + i)) {
+            in.lf_block = i;
+            in.lf_bits = m;
+            return std::min(i + std::size_t(__builtin_ctzll(m)), in.end);
+        }
+    }
+    return in.end;
 }
 
 // Hands out buf[in.start, stop) as the next line, a NUL written after it.
@@ -484,30 +505,46 @@ bool text_open_read(text_in& in, const std::string& path)
     in.fd = fd;
     in.start = in.end = in.nul_at = 0;
     in.held_at = 1; // past the end: nothing held
+    in.lf_block = NO_BLOCK;
     in.eof = in.pending_cr = in.failed = false;
     return true;
 }
 
-bool text_read_line(text_in& in, text_line& line)
+namespace {
+
+// The next line when the data in the buffer holds no line feed after the
+// start: more is read, or what is left is the last line.  Apart from the
+// line after each line, so that the latter takes few instructions.
+[[gnu::noinline]] bool read_more(text_in& in, text_line& line)
 {
-    if (in.held_at <= in.end) in.buf[in.held_at] = in.held;
+    // The data moves as more is read: no terminator is held in it.
     in.held_at = in.end + 1;
-    std::size_t searched = in.start;
     for (;;) {
-        std::size_t nl = find_lf(in, searched);
-        if (nl < in.end) {
-            take_line(in, line, nl + 1);
-            return true;
-        }
         if (in.eof) {
             if (in.start == in.end) return false;
             take_line(in, line, in.end);
             return true;
         }
-        searched = in.end - in.start;
+        // What lies before the end was searched already.
+        const std::size_t searched = in.end - in.start;
         fill(in);
-        searched += in.start;
+        const std::size_t nl = find_lf(in, in.start + searched);
+        if (nl < in.end) {
+            take_line(in, line, nl + 1);
+            return true;
+        }
     }
+}
+
+} // namespace
+
+bool text_read_line(text_in& in, text_line& line)
+{
+    if (in.held_at <= in.end) in.buf[in.held_at] = in.held;
+    const std::size_t nl = find_lf(in, in.start);
+    if (nl >= in.end) return read_more(in, line);
+    take_line(in, line, nl + 1);
+    return true;
 }
 
 void text_close(text_in& in)

@@ -88,6 +88,28 @@ TEST(TextIn, LinesAcrossReadChunks)
     EXPECT_EQ(read_lines(d.file("lone", lone)), lines{std::string(chunk - 1, 'c') + "\rd\n"});
 }
 
+// Line feeds are looked for 64 bytes at a time and remembered for the next
+// lines: lines of every length up to two blocks, empty lines after each
+// other, line ends on each side of a block's and of a chunk's boundary.
+TEST(TextIn, LinesOfEveryLength)
+{
+    temp_dir d;
+    std::string bytes;
+    lines want;
+    for (std::size_t i = 0; bytes.size() < (5u << 19); ++i) {
+        std::string line(i % 131, char('a' + i % 26));
+        line += '\n';
+        if (i % 7 == 0) line += "\n\n";
+        bytes += line;
+        want.push_back(line.substr(0, i % 131 + 1));
+        if (i % 7 == 0) want.insert(want.end(), 2, "\n");
+    }
+    EXPECT_EQ(read_lines(d.file("every", bytes)), want);
+    bytes += "tail";
+    want.push_back("tail");
+    EXPECT_EQ(read_lines(d.file("tail", bytes)), want);
+}
+
 TEST(TextIn, OnlyRegularFilesOpen)
 {
     temp_dir d;
