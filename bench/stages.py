@@ -8,7 +8,8 @@ Each sample goes to the stage of the first of vok's own functions on its
 call chain, counted from the leaf: time in the C library or the kernel goes
 to the stage that called it.  The kernel's part of each stage is shown, and
 the kernel time is told once more by what it was doing (page faults, which
-are mostly pages being cleared; read(2); write(2); the rest).
+are mostly pages being cleared; read(2); write(2); the rest).  The wall time
+of the final phase runs from the first sample of the order to the last one.
 """
 
 import re
@@ -23,8 +24,8 @@ STAGES = [
     ("shared identifiers", r"find_shared_idents|keys_take_idents|idents_|shared_ident"),
     ("table", r"enter_token|new_ident|new_node|rehash|pool_|tree_pack|tree_clear|"
               r"tree_release|make_sort_key|thread_table"),
-    ("order", r"keys_in_order|sort_keys|part_less|__introsort|__insertion_sort|"
-              r"counting|order_"),
+    # std::sort and the like go to their callers.
+    ("order", r"keys_in_order|sort_keys|part_less"),
     ("print", r"print_tree|print_places|print_symbol|print_part|format_part|"
               r"write_parts|end_line|put_line|text_write|report_write|format_num|"
               r"new_page|::put\(|cut_parts|lines_of|print_file_list"),
@@ -43,24 +44,24 @@ KERNEL_WHAT = [
 
 
 def samples(lines):
-    """Yields (period in ns, frames from the leaf) for each sample."""
-    frames, period = [], 0
+    """Yields (period in ns, frames from the leaf, time in s) for each sample."""
+    frames, period, when = [], 0, 0.0
     for line in lines:
         if not line.strip():
             if frames:
-                yield period, frames
+                yield period, frames, when
             frames = []
             continue
         if not line.startswith(("\t", " ")):
-            m = re.search(r":\s+(\d+)\s+[\w-]+:", line)
-            period = int(m.group(1)) if m else 0
+            m = re.search(r"\s(\d+\.\d+):\s+(\d+)\s+[\w-]+:", line)
+            when, period = (float(m.group(1)), int(m.group(2))) if m else (0.0, 0)
             continue
         parts = line.strip().split(None, 1)
         if len(parts) == 2:
             sym, _, dso = parts[1].rpartition(" (")
             frames.append((re.sub(r"\+0x[0-9a-f]+$", "", sym), dso.rstrip(")")))
     if frames:
-        yield period, frames
+        yield period, frames, when
 
 
 def stage_of(frames):
@@ -77,10 +78,15 @@ def main():
     by_stage, kernel_by_stage, kernel_what = {}, {}, {}
     total = 0
     ns = 0
-    for period, frames in samples(sys.stdin):
+    first, final_from, last = None, None, 0.0
+    for period, frames, when in samples(sys.stdin):
         total += 1
         ns += period
         st = stage_of(frames)
+        first = when if first is None else first
+        if st == "order" and final_from is None:
+            final_from = when
+        last = max(last, when)
         by_stage[st] = by_stage.get(st, 0) + 1
         if frames and "kernel" in frames[0][1]:
             kernel_by_stage[st] = kernel_by_stage.get(st, 0) + 1
@@ -94,7 +100,10 @@ def main():
         sys.exit("stages.py: no samples on standard input")
     pc = lambda n: f"{100.0 * n / total:.1f} %"
     secs = lambda n: f"{ns * 1e-9 * n / total:.2f}"
-    print(f"samples: {total}, {ns * 1e-9:.2f} s\n")
+    print(f"samples: {total}, {ns * 1e-9:.2f} s of CPU in {last - first:.2f} s")
+    if final_from is not None:
+        print(f"final order and print: {last - final_from:.2f} s from the first sample of the order")
+    print()
     print("| stage | share | s | of it in the kernel |")
     print("|---|---:|---:|---:|")
     for name, n in sorted(by_stage.items(), key=lambda kv: -kv[1]):
