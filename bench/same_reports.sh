@@ -6,8 +6,8 @@
 #
 # Each TREE's directories become input words, as in run.sh (default: the
 # generated corpus of run.sh, its src/ and its adversarial files). Both
-# binaries run with the same options — -c, -c -i, none, -i, -c -n, -n -i -p —
-# and their reports are compared with the heading's date and time masked,
+# binaries run with the same options — -c, -c -i, none, -i, -c -n, -n -i -p,
+# and today's C with -m -c and -m -i -p — and their reports are compared with the heading's date and time masked,
 # together with their standard error and exit status. Prints one line per
 # tree and option set; exits 1 when anything differs.
 set -euo pipefail
@@ -41,7 +41,7 @@ for tree in "${trees[@]}"; do
     for d in "${dirs[@]}"; do
         if [ "$d" = . ]; then words+=("$tree/*"); else words+=("$tree/$d/*"); fi
     done
-    for opts in "-c" "-c -i" "" "-i" "-c -n" "-n -i -p"; do
+    for opts in "-c" "-c -i" "" "-i" "-c -n" "-n -i -p" "-m -c" "-m -i -p"; do
         read -ra o <<<"$opts"
         ea=0
         eb=0

@@ -77,58 +77,122 @@ std::size_t line_capacity()
            2 + 3;
 }
 
-// Ends the line [line, p) and puts it in the report.  The line ends as the
-// report's text ends lines, CR LF; a tag holding a line feed has that too
-// written the report's way.
-void end_line(page_writer& w, const char* line, char* p, bool lf_in_tag)
+// A name field is 10 or 33 characters wide: copied and compared at a size
+// known here, not by a call.
+inline void copy_name(char* to, const char* from, std::size_t width)
 {
-    if (lf_in_tag) {
-        std::string text;
-        text_encode(text, std::string_view(line, std::size_t(p - line)));
-        text += "\r\n";
-        put_line_raw(w, text);
-        return;
-    }
-    p[0] = '\r';
-    p[1] = '\n';
-    put_line_raw(w, std::string_view(line, std::size_t(p + 2 - line)));
+    if (width == 10)
+        std::memcpy(to, from, 10);
+    else if (width == 33)
+        std::memcpy(to, from, 33);
+    else
+        std::memcpy(to, from, width);
 }
 
-// Prints one key: the walk's places [begin, end), the first naming it.  The
-// line is built in w.line, whose size is line_capacity().
-void print_symbol(page_writer& w, const walk_places& wk, const walk_item* begin,
-                  const walk_item* end)
+inline bool same_name(const char* a, const char* b, std::size_t width)
+{
+    if (width == 10) return std::memcmp(a, b, 10) == 0;
+    if (width == 33) return std::memcmp(a, b, 33) == 0;
+    return std::memcmp(a, b, width) == 0;
+}
+
+// Lines are built one after another in the writer's line buffer and go to
+// its sink some kilobytes at a time.  `line` is where the line being built
+// starts; `head` is what a continuation line repeats after its blank name
+// columns: the colon, and in combined mode the tag and a blank.
+struct line_stage {
+    page_writer& w;
+    char* base;
+    char* line;
+    bool lf_in_tag = false;
+    char head[10] = {};
+    std::size_t head_len = 0;
+};
+
+constexpr std::size_t STAGE_BYTES = 8192;
+
+void flush_stage(line_stage& st)
+{
+    st.w.sink->append(st.base, std::size_t(st.line - st.base));
+    st.line = st.base;
+}
+
+// Ends the line [st.line, p).  The line ends as the report's text ends
+// lines, CR LF; a tag holding a line feed has that too written the report's
+// way.  A line that starts a page goes after the page's heading.
+void end_line(line_stage& st, char* p)
+{
+    const bool page_full = ++st.w.page_lines > PAGE_BODY_LINES;
+    if (!page_full && !st.lf_in_tag) {
+        p[0] = '\r';
+        p[1] = '\n';
+        st.line = p + 2;
+        if (std::size_t(st.line - st.base) >= STAGE_BYTES) flush_stage(st);
+        return;
+    }
+    const char* line = st.line;
+    flush_stage(st);
+    if (page_full) new_page(st.w);
+    if (st.lf_in_tag) {
+        text_encode(*st.w.sink, std::string_view(line, std::size_t(p - line)));
+        st.w.sink->append("\r\n", 2);
+    } else {
+        p[0] = '\r';
+        p[1] = '\n';
+        st.w.sink->append(line, std::size_t(p + 2 - line));
+    }
+}
+
+// Starts a continuation line: blank name columns, then the head; returns
+// where its numbers go.
+char* next_line(line_stage& st)
 {
     const std::size_t width = std::size_t(settings.token_width);
-    const char* name = name_of(*begin);
-    const bool lf_in_tag = wk.lf_tags[begin->tag];
-    char* const line = w.line.data();
-    if (std::memcmp(name, w.last_name, width) != 0) {
-        keep_name(w, name, width);
-        std::memcpy(line, name, width);
-    } else {
-        std::memcpy(line, blanks, width);
-    }
-    char* p = line + width;
-    *p++ = ':';
-    if (settings.opt_concat) {
-        std::memcpy(p, wk.tags[begin->tag].data(), 8);
-        p[8] = ' ';
-        p += 9;
-    }
-    char* const nums = p;
-    const char* const full = nums + number_room();
+    copy_name(st.line, blanks, width);
+    std::memcpy(st.line + width, st.head, sizeof st.head);
+    return st.line + width + st.head_len;
+}
+
+// The numbers of places [begin, end), all below 10000: five columns each,
+// refs_per_line to a line.  p is where the first goes.
+char* put_short_numbers(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
+{
+    const std::uint32_t per = std::uint32_t(std::max(settings.refs_per_line, 1));
     const field_table& fields = fields5();
+    std::uint32_t k = 0; // numbers on the line
+    for (const walk_item* e = begin; e < end; ++e) {
+        const int* lines = e->entry->lines();
+        for (std::uint32_t i = 0, n = e->entry->count; i < n;) {
+            if (k == per) {
+                end_line(st, p);
+                p = next_line(st);
+                k = 0;
+            }
+            const std::uint32_t take = std::min(n - i, per - k);
+            for (const int *v = lines + i, *stop = v + take; v < stop; ++v, p += 5)
+                std::memcpy(p, fields[unsigned(*v)].data(), 8);
+            i += take;
+            k += take;
+        }
+    }
+    return p;
+}
+
+// The same for numbers of any size: up to four digits fill five columns, a
+// longer number takes as many as it needs and one blank.
+char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
+{
+    const field_table& fields = fields5();
+    const std::size_t lead = std::size_t(settings.token_width) + st.head_len;
     for (const walk_item* e = begin; e < end; ++e) {
         const int* lines = e->entry->lines();
         for (std::uint32_t i = 0, n = e->entry->count; i < n; ++i) {
             const int v = lines[i];
             const int fw = unsigned(v) < 10000 ? 5 : field_width(v);
-            if (p > nums && p + fw > full) {
-                end_line(w, line, p, lf_in_tag);
-                // Continuation lines keep the tag, under blank name columns.
-                std::memcpy(line, blanks, width);
-                p = nums;
+            char* const nums = st.line + lead;
+            if (p > nums && p + fw > nums + number_room()) {
+                end_line(st, p);
+                p = next_line(st);
             }
             if (fw == 5) {
                 std::memcpy(p, fields[unsigned(v)].data(), 8);
@@ -138,10 +202,45 @@ void print_symbol(page_writer& w, const walk_places& wk, const walk_item* begin,
             }
         }
     }
-    end_line(w, line, p, lf_in_tag);
+    return p;
 }
 
-// Prints places [begin, end) of the walk, which start keys.  The entries
+// Prints one key: the walk's places [begin, end), the first naming it.
+void print_symbol(line_stage& st, const walk_places& wk, const walk_item* begin,
+                  const walk_item* end)
+{
+    page_writer& w = st.w;
+    const std::size_t width = std::size_t(settings.token_width);
+    const char* name = name_of(*begin);
+    st.lf_in_tag = wk.lf_tags[begin->tag];
+    char* const line = st.line;
+    if (!same_name(name, w.last_name, width)) {
+        keep_name(w, name, width);
+        copy_name(line, name, width);
+    } else {
+        copy_name(line, blanks, width);
+    }
+    st.head[0] = ':';
+    st.head_len = 1;
+    if (settings.opt_concat) {
+        std::memcpy(st.head + 1, wk.tags[begin->tag].data(), 8);
+        st.head[9] = ' ';
+        st.head_len = 10;
+    }
+    std::memcpy(line + width, st.head, sizeof st.head);
+    char* p = line + width + st.head_len;
+    // A tag whose files have no line of 10000 or more prints every number in
+    // five columns: the lines break at a count, not at a width.
+    p = wk.wide_tags[begin->tag] ? put_numbers(st, begin, end, p)
+                                 : put_short_numbers(st, begin, end, p);
+    end_line(st, p);
+}
+
+// Text printed straight to the report goes out in pieces of this size.
+constexpr std::size_t PIECE_BYTES = 1 << 20;
+
+// Prints places [begin, end) of the walk, which start keys, to the writer's
+// sink; into pieces of the report's text when it has none.  The entries
 // lie about the table's memory in the order of the files: what the coming
 // places need is fetched ahead, the entry first, then its identifier, then
 // the identifier's key.
@@ -150,7 +249,14 @@ void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std:
     constexpr std::size_t AHEAD = 24;
     const walk_order& order = wk.order;
     const std::size_t width = std::size_t(settings.token_width);
-    w.line.resize(line_capacity());
+    w.line.resize(STAGE_BYTES + line_capacity());
+    std::string piece;
+    const bool to_report = !w.sink;
+    if (to_report) {
+        piece.reserve(PIECE_BYTES + PIECE_BYTES / 8);
+        w.sink = &piece;
+    }
+    line_stage st{w, w.line.data(), w.line.data()};
     std::size_t far = begin, mid = begin, near = begin;
     for (std::size_t i = begin; i < end;) {
         std::size_t j = i + 1;
@@ -160,8 +266,17 @@ void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std:
             if (order[mid].key_refs) __builtin_prefetch(order[mid].entry->ident);
         for (; near < end && near < j + AHEAD / 3; ++near)
             if (order[near].key_refs) __builtin_prefetch(order[near].entry->ident->key + width);
-        print_symbol(w, wk, order.data() + i, order.data() + j);
+        print_symbol(st, wk, order.data() + i, order.data() + j);
+        if (to_report && piece.size() >= PIECE_BYTES) {
+            report_write_sunk(piece);
+            piece.clear();
+        }
         i = j;
+    }
+    flush_stage(st);
+    if (to_report) {
+        w.sink = nullptr;
+        report_write_sunk(piece);
     }
 }
 
@@ -264,6 +379,9 @@ struct part_queue {
     std::size_t next = 0;    // the first part no thread has taken
     std::size_t written = 0; // parts in the report
     std::size_t ahead;       // parts formatted but not yet written, at most
+    // The texts of parts written, kept for parts to come: their memory is
+    // not mapped, faulted in and cleared again for each part.
+    std::vector<std::string> spare;
 };
 
 // Takes the next part, or none (parts.size()) when there is no more to
@@ -277,8 +395,12 @@ std::size_t take_part(part_queue& q, std::unique_lock<std::mutex>& held)
 void format_part(part_queue& q, const walk_places& wk, std::size_t i,
                  std::unique_lock<std::mutex>& held)
 {
-    held.unlock();
     print_part& part = q.parts[i];
+    if (!q.spare.empty()) {
+        part.text = std::move(q.spare.back());
+        q.spare.pop_back();
+    }
+    held.unlock();
     bool ok = run_task([&] {
         part.text.reserve(PART_BYTES + PART_BYTES / 4);
         print_places(part.pages, wk, part.begin, part.end);
@@ -312,8 +434,9 @@ bool write_parts(part_queue& q, const walk_places& wk)
         }
         held.unlock();
         report_write_sunk(q.parts[k].text);
-        std::string().swap(q.parts[k].text);
+        q.parts[k].text.clear();
         held.lock();
+        q.spare.push_back(std::move(q.parts[k].text));
         if (q.parts[k].no_memory) q.next = q.parts.size(); // no part is taken any more
         q.written = k + 1;
         q.changed.notify_all();
@@ -340,7 +463,7 @@ void print_tree(page_writer& w, const sym_walk& walk)
     }
     std::vector<print_part> parts = cut_parts(w, wk);
     for (print_part& part : parts) part.pages.sink = &part.text;
-    part_queue q{{}, {}, parts, 0, 0, 4 * std::size_t(threads)};
+    part_queue q{{}, {}, parts, 0, 0, 4 * std::size_t(threads), {}};
     // This thread writes and formats too: one helper fewer than processors.
     std::vector<std::thread> helpers;
     try {
