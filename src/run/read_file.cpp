@@ -34,25 +34,30 @@ struct file_reading {
     page_writer pages; // this thread's own while it writes the file's part
 };
 
-void enter(file_reading& r, const char* token, int line)
-{
-    enter_token(r.tree, token, r.match.tag, line);
-}
-
 // Lines are scanned where they were read: the stream leaves room after
 // each for the scan's look-ahead.
 static_assert(TEXT_LINE_SLACK >= SCAN_SLACK);
 
+// Where a file's identifiers go: the thread's table, under the file's tag.
+// The loops hold it apart from the reading's record, whose fields would be
+// fetched again for every line.
+struct ident_sink {
+    sym_tree& tree;
+    const char* tag;
+};
+
 void read_default(file_reading& r)
 {
+    const ident_sink to{r.tree, r.match.tag};
+    scan_state& scan = r.scan;
     text_line line;
     int line_no = 0;
     while (read_line(r.stream, line)) {
         ++line_no;
-        scan_line(r.scan, line.text, line.size);
-        while (next_ident(r.scan)) enter(r, r.scan.token, line_no);
+        scan_line(scan, line.text, line.size);
+        while (next_ident(scan)) enter_token(to.tree, scan.token, to.tag, line_no);
         if (settings.opt_listing) {
-            for (int i = 0; i < r.scan.form_feeds; ++i) new_page(r.pages);
+            for (int i = 0; i < scan.form_feeds; ++i) new_page(r.pages);
             list_line(r.pages, line_no, std::string_view(line.text, line.size));
         }
     }
@@ -97,14 +102,16 @@ void take_physical(file_reading& r, int line_no, text_line& line)
     if (settings.opt_listing) list_physical(r.pages, line_no, line);
 }
 
-void scan_logical(file_reading& r, const logical_line& l)
+void scan_logical(scan_state& scan, ident_sink to, const logical_line l)
 {
-    modern_line(r.scan, l.text, l.len);
-    while (next_modern_ident(r.scan)) enter(r, r.scan.token, line_at(l, r.scan.ident_pos));
+    modern_line(scan, l.text, l.len);
+    while (next_modern_ident(scan))
+        enter_token(to.tree, scan.token, to.tag, line_at(l, scan.ident_pos));
 }
 
 void read_modern(file_reading& r)
 {
+    const ident_sink to{r.tree, r.match.tag};
     spliced_line joined;
     text_line line;
     int line_no = 0;
@@ -113,14 +120,14 @@ void read_modern(file_reading& r)
         take_physical(r, line_no, line);
         const std::string_view text(line.text, line.size);
         if (joined.lines == 0 && !splice_follows(text)) {
-            scan_logical(r, {line.text, line.size, line_no, nullptr});
+            scan_logical(r.scan, to, {line.text, line.size, line_no, nullptr});
             continue;
         }
         if (splice_add(joined, text, line_no)) continue;
-        scan_logical(r, joined_line(joined));
+        scan_logical(r.scan, to, joined_line(joined));
         joined.lines = 0;
     }
-    if (joined.lines != 0) scan_logical(r, joined_line(joined));
+    if (joined.lines != 0) scan_logical(r.scan, to, joined_line(joined));
 }
 
 // ---- the file's table --------------------------------------------------
@@ -161,16 +168,24 @@ void read_open_file(file_reading& r, file_read& out)
     out.end_page = r.pages.page_no;
 }
 
-void read_into(const file_match& m, int start_comment, text_in& stream, sym_tree& tree,
-               file_read& out)
+// What a file's reading starts from, and where its results go.
+struct read_task {
+    const file_match& match;
+    int start_comment;
+    text_in& stream;
+    sym_tree& tree;
+    file_read& out;
+};
+
+void read_into(read_task& t)
 {
-    stream.ctrl_z_ends = !settings.opt_modern;
-    out.opened = text_open_read(stream, m.path);
-    if (!out.opened) return;
-    file_reading r{m, stream, tree, {}, {}};
-    r.scan.in_comment = start_comment;
-    r.pages.sink = &out.text;
-    read_open_file(r, out);
+    t.stream.ctrl_z_ends = !settings.opt_modern;
+    t.out.opened = text_open_read(t.stream, t.match.path);
+    if (!t.out.opened) return;
+    file_reading r{t.match, t.stream, t.tree, {}, {}};
+    r.scan.in_comment = t.start_comment;
+    r.pages.sink = &t.out.text;
+    read_open_file(r, t.out);
 }
 
 } // namespace
@@ -182,7 +197,9 @@ file_read read_file(const file_match& m, int start_comment, ident_shards* shared
     text_in stream;
     std::swap(stream.buf, mine.read_buf);
     mine.tree.shared = shared;
-    out.no_memory = !run_task([&] { read_into(m, start_comment, stream, mine.tree, out); });
+    // One reference taken: the task is held without an allocation of its own.
+    read_task task{m, start_comment, stream, mine.tree, out};
+    out.no_memory = !run_task([&task] { read_into(task); });
     text_close(stream);
     std::swap(stream.buf, mine.read_buf);
     // Out of memory, the thread's table gives back all it took.

@@ -133,8 +133,6 @@ const auto step_of = [] {
 
 inline std::uint8_t step(const char* p) { return step_of[static_cast<unsigned char>(*p)]; }
 
-using namespace scan_vector;
-
 // Completes the token after the identifier's n characters; p is just past
 // the identifier.
 const char* mark_function(char* token, const char* p, std::size_t n)

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace scan_vector {
+// Internal to the file that includes it, as its own functions are, so
+// that each is inlined where the scan gains by it.
+namespace {
 
 // Nothing is loaded ahead: each search reads the bytes themselves.
 struct head_t {};
@@ -16,7 +18,7 @@ struct head_t {};
 inline head_t load(const char*) { return {}; }
 
 // Letters, digits, "_" and "$": the bytes that go on a word.
-inline const auto word_byte = [] {
+const auto word_byte = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 256; ++c)
         t[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -26,14 +28,14 @@ inline const auto word_byte = [] {
 
 // The bytes the scan does not step over: those of words, '"', "#", "/",
 // "'", the terminator and the form feed.
-inline const auto stop_byte = [] {
+const auto stop_byte = [] {
     std::array<bool, 256> t = word_byte;
     for (unsigned char c : {'"', '#', '/', '\'', '\0', '\f'}) t[c] = true;
     return t;
 }();
 
 // The first byte at or after p that does not go on a word.
-inline const char* word_end(const char* p)
+const char* word_end(const char* p)
 {
     while (word_byte[static_cast<unsigned char>(*p)]) ++p;
     return p;
@@ -46,21 +48,21 @@ inline const char* past_word(const char* p, head_t) { return word_end(p + 1); }
 // The first byte at or after p that the scan does not step over: the
 // start of a word, a number, a comment or a constant, a "#", a form feed,
 // the end.
-inline const char* plain_end(const char* p)
+const char* plain_end(const char* p)
 {
     while (!stop_byte[static_cast<unsigned char>(*p)]) ++p;
     return p;
 }
 
 // The first "*" at or after p, or the terminator.
-inline const char* star_or_end(const char* p)
+const char* star_or_end(const char* p)
 {
     while (*p != '*' && *p != '\0') ++p;
     return p;
 }
 
 // The first quote q, backslash or terminator at or after p.
-inline const char* quote_stop(const char* p, char q)
+const char* quote_stop(const char* p, char q)
 {
     while (*p != q && *p != '\\' && *p != '\0') ++p;
     return p;
@@ -82,4 +84,4 @@ inline std::uint64_t first_word(const char* word, head_t)
     return w;
 }
 
-} // namespace scan_vector
+} // namespace

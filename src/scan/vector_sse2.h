@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <emmintrin.h>
 
-namespace scan_vector {
+// Internal to the file that includes it, as its own functions are, so
+// that each is inlined where the scan gains by it.
+namespace {
 
 // Each search starts at or before the line's terminator, which stops it,
 // so that no load begins past it: the SCAN_SLACK bytes after it are room
@@ -43,7 +45,7 @@ inline unsigned mask_of(__m128i v) { return unsigned(_mm_movemask_epi8(v)); }
 inline const char* first(const char* p, unsigned m) { return p + __builtin_ctz(m); }
 
 // The first byte at or after p that does not go on a word.
-inline const char* word_end(const char* p)
+const char* word_end(const char* p)
 {
     for (;; p += 16)
         if (unsigned m = ~mask_of(word_bytes(load(p))) & 0xffff) return first(p, m);
@@ -72,7 +74,7 @@ inline const char* past_word(const char* p, __m128i head)
 }
 
 // The first "*" at or after p, or the terminator.
-inline const char* star_or_end(const char* p)
+const char* star_or_end(const char* p)
 {
     for (;; p += 16) {
         __m128i v = load(p);
@@ -82,7 +84,7 @@ inline const char* star_or_end(const char* p)
 }
 
 // The first quote q, backslash or terminator at or after p.
-inline const char* quote_stop(const char* p, char q)
+const char* quote_stop(const char* p, char q)
 {
     for (;; p += 16) {
         __m128i v = load(p);
@@ -93,7 +95,7 @@ inline const char* quote_stop(const char* p, char q)
 }
 
 // Byte i is 0xff for i < n: the first n bytes of a vector.
-inline const auto head_masks = [] {
+const auto head_masks = [] {
     std::array<std::array<char, 16>, 17> t{};
     for (std::size_t n = 0; n <= 16; ++n)
         for (std::size_t i = 0; i < n; ++i) t[n][i] = char(0xff);
@@ -124,4 +126,4 @@ inline std::uint64_t first_word(const char*, __m128i head)
     return std::uint64_t(_mm_cvtsi128_si64(head));
 }
 
-} // namespace scan_vector
+} // namespace
