@@ -13,9 +13,11 @@ struct file_search {
     std::string pattern;    // the input word followed by ".c"; with -m as written
     std::string first_base; // first match of the latest word, before its first "."
     find_record find;
-    tree_record tree;   // with -m
-    bool again = false; // the next advance is a find-first
-    int skipped = 0;    // later matches that could not be opened or read
+    tree_record tree;     // with -m
+    bool again = false;   // the next advance is a find-first
+    int skipped = 0;      // later matches that could not be opened or read
+    std::string why_path; // when nothing the word matched could be read: what failed,
+    int why = 0;          // and why
 };
 
 file_search search;
@@ -32,10 +34,18 @@ void set_tag(char* tag, std::string_view name)
 }
 
 // Passing over a file in silence would make a report look complete.
-void skip_file(const char* why, const std::string& path)
+void skip_file(const char* what, const std::string& path, int error)
 {
-    console_err(std::string(why) + path + "\n");
+    say_why(path, error);
+    console_err(std::string(what) + path + "\n");
     ++search.skipped;
+}
+
+bool no_file(const std::string& path, int error)
+{
+    search.why_path = path;
+    search.why = error;
+    return false;
 }
 
 // With -m, a last part without "." means C sources and headers.
@@ -60,13 +70,16 @@ bool open_first_modern(const char* word)
 {
     search.pattern = word;
     bool found = tree_first(search.tree, tree_pattern(search.pattern), c_or_h_name);
-    while (found && tree_current(search.tree).dir_failed) found = tree_next(search.tree);
-    if (!found) return false;
+    const tree_match* failed_dir = nullptr;
+    for (; found && tree_current(search.tree).dir_failed; found = tree_next(search.tree))
+        if (!failed_dir) failed_dir = &tree_current(search.tree);
+    if (!found && failed_dir) return no_file(failed_dir->path, failed_dir->error);
+    if (!found) return no_file(search.pattern, unmatched_reason(search.pattern));
     const tree_match& m = tree_current(search.tree);
     text_in proof;
     bool ok = text_open_read(proof, m.path);
     text_close(proof);
-    if (!ok) return false;
+    if (!ok) return no_file(m.path, proof.error);
     search.first_base = std::string(before_dot(std::string_view(m.path).substr(m.name_at)));
     search.tree.next = 0; // next_file starts from the first match again
     return true;
@@ -80,6 +93,7 @@ bool next_file_modern(file_match& fm)
     const tree_match& m = tree_current(search.tree);
     fm.path = m.path;
     fm.name = m.path;
+    fm.error = m.dir_failed ? m.error : 0;
     set_tag(fm.tag, std::string_view(m.path).substr(m.name_at));
     return true;
 }
@@ -92,11 +106,13 @@ bool open_first(const char* word)
 {
     if (settings.opt_modern) return open_first_modern(word);
     concat_str(search.pattern, {word, ".c"});
+    if (!find_first(search.find, search.pattern))
+        return no_file(search.pattern, unmatched_reason(search.pattern));
+    const std::string path = search.find.dir + search.find.found_name;
     text_in proof;
-    bool ok = find_first(search.find, search.pattern) &&
-              text_open_read(proof, search.find.dir + search.find.found_name);
+    bool ok = text_open_read(proof, path);
     text_close(proof);
-    if (!ok) return false;
+    if (!ok) return no_file(path, proof.error);
     search.first_base = std::string(before_dot(search.find.found_name));
     search.again = true;
     return true;
@@ -114,7 +130,11 @@ bool next_file(file_match& m)
     return true;
 }
 
-void no_match() { fatal("Cannot open %s\n", search.pattern.c_str()); }
+void no_match()
+{
+    say_why(search.why_path, search.why);
+    fatal("Cannot open %s\n", search.pattern.c_str());
+}
 
 std::string report_name(const char* out_name)
 {
@@ -128,9 +148,14 @@ void file_opened(const file_match& m)
         console_out("Processing " + (settings.opt_modern ? m.path : std::string(m.tag)) + " ...\n");
 }
 
-void file_not_opened(const std::string& path) { skip_file("Cannot open ", path); }
+void file_not_opened(const std::string& path, int error) { skip_file("Cannot open ", path, error); }
 
-void file_not_read(const std::string& path) { skip_file("Cannot read ", path); }
+void file_not_read(const std::string& path, int error) { skip_file("Cannot read ", path, error); }
+
+void file_is_report(const std::string& path)
+{
+    console_err("vok: " + path + ": the report itself, not read\n");
+}
 
 int skipped_files() { return search.skipped; }
 

@@ -13,6 +13,7 @@ struct file_match {
     std::string path; // how it is opened: directory part + name
     std::string name; // for the listing heading: no directory part (-m: the path)
     char tag[9];      // base name before its first "." (-m: name), blank-filled to 8
+    int error = 0;    // -m: a directory that could not be searched, and why
 };
 
 // Starts a run afresh: no word searched, no file passed over.
@@ -23,7 +24,8 @@ bool open_first(const char* word);
 // The next match of the word.  The file is opened by whoever reads it,
 // who then tells the outcome, in the order of the matches.
 bool next_file(file_match& m);
-// The word given to open_first matched nothing that could be read.
+// The word given to open_first matched nothing that could be read; what
+// failed, and why, is said first.
 [[noreturn]] void no_match();
 
 // The report's name: `out_name`, or the base of the first match of the
@@ -31,10 +33,12 @@ bool next_file(file_match& m);
 std::string report_name(const char* out_name);
 
 void file_opened(const file_match& m);
-// A file could not be opened, or not read to its end: said on the error
-// stream, and counted.
-void file_not_opened(const std::string& path);
-void file_not_read(const std::string& path);
+// A file could not be opened, or not read to its end (`error` says why):
+// said on the error stream, and counted.
+void file_not_opened(const std::string& path, int error);
+void file_not_read(const std::string& path, int error);
+// A match that is the report itself is passed over, and said so.
+void file_is_report(const std::string& path);
 // Files passed over since input_reset().
 int skipped_files();
 

@@ -3,7 +3,9 @@
 // The records here (searches, streams, FCBs) belong to their callers, who
 // pass them to every operation; the implementation's own state is the list
 // of streams open for writing, which only text_create, text_close and
-// platform_exit change.
+// platform_exit change, and what a stop signal leaves behind (the hidden
+// name it removes, the line it writes), which only the text_out calls and
+// set_stop_text change, on the main thread.
 #pragma once
 
 #include <array>
@@ -13,8 +15,41 @@
 #include <string_view>
 #include <vector>
 
-// Called once at the start of a run, before any other service.
+// Called once at the start of a run, before any other service.  It also
+// makes SIGINT, SIGTERM and SIGHUP stop the run (unless they were ignored
+// when it started): the report being written under its hidden name is
+// removed, the stop text written, and the process ends with 128 + the
+// signal's number.  Whichever thread a signal reaches, the main thread
+// handles it.
 void platform_init();
+
+// The line a stop writes on the error stream: `lead`, the signal's name
+// (SIGINT ...), then `writing` while a text_out is being written under its
+// hidden name, `written` once one has been put in place since the texts
+// were set, else `idle`.  Set in advance: the handler only reads them.
+struct stop_text {
+    std::string lead, idle, writing, written;
+};
+void set_stop_text(const stop_text& text);
+
+// ---- reasons -----------------------------------------------------------
+// Why an operation failed: an errno value, or one of these of our own.
+constexpr int NOT_REGULAR_FILE = -1; // a FIFO, a device or a socket
+constexpr int HIDDEN_NAME = -2;      // names beginning with "." are never matched
+
+// The system's text for `error`: "No space left on device".
+std::string error_text(int error);
+
+// A file as the system knows it, whatever the name it was reached by.
+struct file_id {
+    std::uint64_t dev = 0, ino = 0;
+    bool known = false;
+    bool operator==(const file_id&) const = default;
+};
+
+// The regular file at `path`, not following a link: unknown when there is
+// none.
+file_id regular_file_at(const std::string& path);
 
 // How many processors this process may run on.
 unsigned cpu_count();
@@ -80,6 +115,11 @@ bool find_first(find_record& rec, std::string_view pattern);
 bool find_next(find_record& rec);
 bool name_matches(std::string_view pattern, std::string_view name);
 
+// Why the pattern `path` matched nothing: its directory cannot be read, or
+// what bears its name (when it is one name) is not a file to read, or
+// nothing does.
+int unmatched_reason(const std::string& path);
+
 // ---- tree search -------------------------------------------------------
 // Today's search: the pattern's directory components are taken literally,
 // except "**", which matches any number of directories, none included; the
@@ -93,7 +133,8 @@ bool name_matches(std::string_view pattern, std::string_view name);
 struct tree_match {
     std::string path;
     std::size_t name_at = 0; // where the file name starts in path
-    bool dir_failed = false; // a directory "**" could not open: path names it
+    bool dir_failed = false; // a directory "**" could not open: path names it,
+    int error = 0;           // and this says why
 };
 
 struct tree_record {
@@ -133,6 +174,8 @@ struct text_in {
     bool eof = false;      // nothing more will be read from fd
     bool pending_cr = false;
     bool failed = false;     // a read error ended the file early
+    int error = 0;           // why the open or the read failed
+    file_id id;              // the file opened
     std::size_t nul_at = 0;  // first NUL byte in buf[start, end), or end when none
     std::size_t held_at = 0; // where the last line's terminator was written,
     char held = 0;           // over this byte (none while held_at > end)
@@ -161,21 +204,35 @@ bool text_open_read(text_in& in, const std::string& path);
 bool text_read_line(text_in& in, text_line& line);
 void text_close(text_in& in);
 
-// Writing: every LF goes out as CR LF.  A write error is sticky.
+// Writing: every LF goes out as CR LF.  A write error is sticky.  The file
+// is written under a hidden name of its own in the directory of `path`, and
+// takes the name `path` when it is closed (or when the process ends): until
+// then a file that bears that name is left as it is, and a stop signal
+// removes the hidden one.
 struct text_out {
     int fd = -1;
     std::vector<char> buf;
     std::size_t len = 0;
     bool failed = false;
+    int error = 0;         // why it failed
+    std::string path;      // the name it takes when closed
+    std::string temp;      // the name it is written under
+    file_id id;            // the file written
+    bool replaces = false; // a regular file bore the name when it was created
 };
 
+// Refuses a `path` that is a directory, a FIFO, a device or a socket, or a
+// regular file that may not be written (a link is replaced, never followed),
+// and a directory in which no file can be created; out.error says why.
 bool text_create(text_out& out, const std::string& path);
 bool text_write(text_out& out, std::string_view s);
 // The same in two steps: text as it goes out, appended to `to`, and bytes
 // written as they are.
 void text_encode(std::string& to, std::string_view s);
 bool text_write_raw(text_out& out, std::string_view bytes);
-bool text_close(text_out& out); // false when any write failed
+// Writes what is left and renames the file into place: false when any
+// write, or the rename, failed.
+bool text_close(text_out& out);
 
 // ---- console -----------------------------------------------------------
 void console_out(std::string_view s);

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -48,6 +50,105 @@ std::size_t address_space_limit()
     return std::size_t(rl.rlim_cur);
 }
 
+// ---- being stopped ----------------------------------------------------
+
+namespace {
+
+const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+const char* const stop_names[] = {"SIGINT", "SIGTERM", "SIGHUP"};
+
+// What the handler reads.  Only the main thread changes it, with the stop
+// signals blocked, and only the main thread handles them: the handler
+// never sees it half changed.
+pthread_t main_thread;
+std::atomic<const char*> stop_remove{nullptr}; // the hidden name of the file being written
+std::atomic<bool> stop_placed{false};          // a file was put in place since the texts were set
+stop_text stop_says;
+
+sigset_t stop_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : stop_signals) sigaddset(&set, sig);
+    return set;
+}
+
+// Holds the stop signals back on this thread while it lives: what the
+// handler reads changes together with what it stands for.
+struct stops_held {
+    sigset_t old;
+    stops_held()
+    {
+        sigset_t set = stop_set();
+        ::pthread_sigmask(SIG_BLOCK, &set, &old);
+    }
+    ~stops_held() { ::pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+    stops_held(const stops_held&) = delete;
+    stops_held& operator=(const stops_held&) = delete;
+};
+
+void write_err(const char* p, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(2, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= std::size_t(w);
+    }
+}
+
+// Async-signal-safe: an unlink, writes and _exit.  A signal that reaches
+// another thread is passed on to the main thread, which may be holding it
+// back while it changes what the handler reads.
+extern "C" void on_stop(int sig)
+{
+    if (!::pthread_equal(::pthread_self(), main_thread)) {
+        int saved = errno;
+        ::pthread_kill(main_thread, sig);
+        errno = saved;
+        return;
+    }
+    const char* remove = stop_remove.load();
+    if (remove) ::unlink(remove);
+    const std::string& after = remove               ? stop_says.writing
+                               : stop_placed.load() ? stop_says.written
+                                                    : stop_says.idle;
+    const char* name = "";
+    for (std::size_t i = 0; i < std::size(stop_signals); ++i)
+        if (stop_signals[i] == sig) name = stop_names[i];
+    write_err(stop_says.lead.data(), stop_says.lead.size());
+    write_err(name, std::strlen(name));
+    write_err(after.data(), after.size());
+    ::_exit(128 + sig);
+}
+
+void watch_stops()
+{
+    main_thread = ::pthread_self();
+    for (int sig : stop_signals) {
+        struct sigaction old;
+        // A signal ignored when the run started (nohup, a background job)
+        // stays ignored.
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_handler = on_stop;
+        sa.sa_mask = stop_set();
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
+} // namespace
+
+void set_stop_text(const stop_text& text)
+{
+    stops_held held;
+    stop_says = text;
+    stop_placed = false;
+}
+
 void platform_init()
 {
     // A run started with a standard stream closed would otherwise open the
@@ -58,6 +159,25 @@ void platform_init()
     // reader of the console going away must not cost the report.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    watch_stops();
+}
+
+// ---- reasons -----------------------------------------------------------
+
+std::string error_text(int error)
+{
+    switch (error) {
+    case NOT_REGULAR_FILE: return "Not a regular file";
+    case HIDDEN_NAME: return "A hidden name, never matched";
+    default: return std::strerror(error);
+    }
+}
+
+file_id regular_file_at(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
 }
 
 // ---- directory search --------------------------------------------------
@@ -145,6 +265,25 @@ bool find_next(find_record& rec)
     return true;
 }
 
+int unmatched_reason(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    // Matches are found by reading the directory.
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return errno;
+    ::closedir(d);
+    struct stat st;
+    if (name.find_first_of("*?[") == std::string::npos) {
+        if (::stat(path.c_str(), &st) != 0) return errno;
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (!S_ISREG(st.st_mode)) return NOT_REGULAR_FILE;
+        if (name[0] == '.') return HIDDEN_NAME;
+    }
+    return ENOENT;
+}
+
 // ---- tree search -------------------------------------------------------
 
 namespace {
@@ -173,13 +312,12 @@ entry_kind kind_of(const std::string& dir, const struct dirent* e)
     return to_file ? entry_kind::file : entry_kind::other;
 }
 
-// False when `dir` ("" = current) cannot be opened; `missing` then tells
-// whether there is simply no such directory.
-bool read_entries(const std::string& dir, dir_entries& out, bool& missing)
+// False when `dir` ("" = current) cannot be opened; `error` then says why.
+bool read_entries(const std::string& dir, dir_entries& out, int& error)
 {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) {
-        missing = errno == ENOENT || errno == ENOTDIR;
+        error = errno;
         return false;
     }
     while (struct dirent* e = ::readdir(d)) {
@@ -206,7 +344,7 @@ void add_files(tree_walk& w, const std::string& below, const dir_entries& ents)
 {
     for (const std::string& n : ents.files)
         if (w.want(w.last, n.c_str()))
-            w.out.push_back({w.fixed + below + n, w.fixed.size() + below.size(), false});
+            w.out.push_back({w.fixed + below + n, w.fixed.size() + below.size(), false, 0});
 }
 
 void walk(tree_walk& w, const std::string& below, std::size_t j);
@@ -216,9 +354,9 @@ void walk(tree_walk& w, const std::string& below, std::size_t j);
 void walk_tree(tree_walk& w, const std::string& below, std::size_t j)
 {
     dir_entries ents;
-    bool missing = false;
-    if (!read_entries(w.fixed + below, ents, missing)) {
-        if (!missing) w.out.push_back({w.fixed + below, 0, true});
+    int error = 0;
+    if (!read_entries(w.fixed + below, ents, error)) {
+        if (error != ENOENT && error != ENOTDIR) w.out.push_back({w.fixed + below, 0, true, error});
         return;
     }
     if (j + 1 == w.rest.size())
@@ -232,8 +370,8 @@ void walk(tree_walk& w, const std::string& below, std::size_t j)
 {
     if (j == w.rest.size()) {
         dir_entries ents;
-        bool missing = false;
-        if (read_entries(w.fixed + below, ents, missing)) add_files(w, below, ents);
+        int error = 0;
+        if (read_entries(w.fixed + below, ents, error)) add_files(w, below, ents);
     } else if (w.rest[j] == "**") {
         walk_tree(w, below, j);
     } else {
@@ -442,6 +580,7 @@ void fill(text_in& in)
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
         in.failed = n < 0;
+        if (n < 0) in.error = errno;
         in.eof = true;
         n = 0;
     }
@@ -494,15 +633,24 @@ bool text_open_read(text_in& in, const std::string& path)
 {
     text_close(in);
     // O_NONBLOCK: a FIFO put in place of a regular file must not hang us.
+    in.error = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        in.error = errno;
+        return false;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0)
+        in.error = errno;
+    else if (!S_ISREG(st.st_mode))
+        in.error = S_ISDIR(st.st_mode) ? EISDIR : NOT_REGULAR_FILE;
+    if (in.error) {
         ::close(fd);
         return false;
     }
     // O_NONBLOCK does nothing to reads of a regular file: it may stay.
     in.fd = fd;
+    in.id = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
     in.start = in.end = in.nul_at = 0;
     in.held_at = 1; // past the end: nothing held
     in.lf_block = NO_BLOCK;
@@ -558,13 +706,19 @@ void text_close(text_in& in)
 
 namespace {
 
+void out_failed(text_out& out, int error)
+{
+    if (!out.failed) out.error = error;
+    out.failed = true;
+}
+
 bool write_all(text_out& out, const char* p, std::size_t n)
 {
     while (n > 0 && !out.failed) {
         ssize_t w = ::write(out.fd, p, n);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            out.failed = true;
+            out_failed(out, w < 0 ? errno : EIO);
             break;
         }
         p += w;
@@ -602,14 +756,73 @@ std::vector<text_out*> open_outputs;
 
 } // namespace
 
+namespace {
+
+bool refused(text_out& out, int error)
+{
+    out.error = error;
+    return false;
+}
+
+// Whether a file bearing `path` may be replaced: a regular file that this
+// process may write, a link (replaced itself, whatever it leads to), or
+// nothing; `mode` is then what the new file is to have.
+int replaceable(const std::string& path, mode_t& mode)
+{
+    struct stat st;
+    mode = 0;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (S_ISLNK(st.st_mode)) return 0;
+    if (!S_ISREG(st.st_mode)) return NOT_REGULAR_FILE;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    mode = st.st_mode & 0777;
+    return 0;
+}
+
+// A name for the hidden file, unlikely to be another's: the report's own
+// name behind a ".", and a number of this process and moment.
+std::string hidden_name(const std::string& path, unsigned attempt)
+{
+    const std::size_t cut = path.rfind('/') + 1; // 0 when there is no "/"
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::uint64_t x = std::uint64_t(ts.tv_nsec) ^ std::uint64_t(ts.tv_sec) << 30 ^
+                      std::uint64_t(::getpid()) << 40 ^ attempt;
+    x = (x ^ x >> 31) * 0x9e3779b97f4a7c15u;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, ".vok-%06x", unsigned(x >> 40));
+    // Room for the tail within a name's 255 bytes.
+    return path.substr(0, cut) + "." + path.substr(cut, 200) + tail;
+}
+
+} // namespace
+
 bool text_create(text_out& out, const std::string& path)
 {
     text_close(out);
-    out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out.fd < 0) return false;
-    out.buf.resize(WRITE_BUF);
+    out.path = path;
+    out.temp.clear();
     out.len = 0;
     out.failed = false;
+    out.error = 0;
+    mode_t mode;
+    if (int why = replaceable(path, mode)) return refused(out, why);
+    for (unsigned attempt = 0; out.fd < 0; ++attempt) {
+        std::string temp = hidden_name(path, attempt);
+        stops_held held;
+        out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (out.fd < 0 && (errno != EEXIST || attempt == 100)) return refused(out, errno);
+        if (out.fd < 0) continue;
+        out.temp = std::move(temp);
+        stop_remove = out.temp.c_str();
+    }
+    // The report it replaces keeps its permissions, as when written over.
+    if (mode) ::fchmod(out.fd, mode);
+    struct stat st;
+    if (::fstat(out.fd, &st) == 0)
+        out.id = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+    out.buf.resize(WRITE_BUF);
     open_outputs.push_back(&out);
     return true;
 }
@@ -662,8 +875,18 @@ bool text_close(text_out& out)
     if (out.fd < 0) return !out.failed;
     std::erase(open_outputs, &out);
     flush(out);
-    if (::close(out.fd) != 0) out.failed = true;
+    if (::close(out.fd) != 0) out_failed(out, errno);
     out.fd = -1;
+    // What was written takes the name, even when not all of it could be.
+    stops_held held;
+    if (::rename(out.temp.c_str(), out.path.c_str()) == 0) {
+        stop_placed = true;
+    } else {
+        out_failed(out, errno);
+        ::unlink(out.temp.c_str());
+    }
+    stop_remove = nullptr;
+    out.temp.clear();
     return !out.failed;
 }
 
@@ -679,6 +902,10 @@ void console_err(std::string_view s)
 
 void platform_exit(int status)
 {
+    // The run ends here, whatever signal comes now; the stop signals are
+    // held back for good.
+    sigset_t set = stop_set();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
     // Taken one at a time: an exit on the way (a failure while flushing)
     // finds only those not yet closed.
     while (!open_outputs.empty()) text_close(*open_outputs.back());

@@ -15,13 +15,22 @@ namespace {
 struct report_file {
     text_out out;
     std::string path;
+    file_id replaced; // the regular file that bore its name before the run
 };
 
 report_file report;
 
 [[noreturn]] void write_failed()
 {
+    say_why(report.path, report.out.error);
     fatal("Cannot write output reference file %s\n", report.path.c_str());
+}
+
+// What a stop signal says: "vok: stopped by SIGINT", and what became of
+// the report.
+void stop_says(const std::string& writing, const std::string& written)
+{
+    set_stop_text({"vok: stopped by ", "\n", writing, written});
 }
 
 const char* const day_names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -62,16 +71,39 @@ void set_xref_heading(page_writer& w, const char* tag)
     concat_str(w.heading, {"\fCross Reference ", middle, "\t", run_date, " ", run_time, "\tPage "});
 }
 
-void report_open(const std::string& path)
+void report_reset()
+{
+    report.path.clear();
+    report.replaced = {};
+    stop_says("\n", "\n");
+}
+
+void report_named(const std::string& path)
 {
     report.path = path;
-    if (!text_create(report.out, report.path))
+    report.replaced = regular_file_at(path);
+}
+
+void report_open(const std::string& path)
+{
+    report_named(path);
+    stop_says(": " + path + " left as it was\n", ": " + path + " is complete\n");
+    if (!text_create(report.out, report.path)) {
+        say_why(report.path, report.out.error);
         fatal("Cannot open output reference file %s\n", report.path.c_str());
+    }
 }
 
 void report_close()
 {
     if (!text_close(report.out)) write_failed();
+}
+
+bool report_is(const std::string& path, const file_id& id)
+{
+    if (report.path.empty()) return false;
+    if (path == report.path || path == report.out.temp) return true;
+    return id.known && (id == report.replaced || (report.out.fd >= 0 && id == report.out.id));
 }
 
 const std::string& report_path() { return report.path; }

@@ -4,8 +4,9 @@
 // owns (the reading of one file, a part of a parallel print, the file
 // pass) and passes to every call here; only these functions change its
 // fields.  The report file, the run's date and time are report's own: only
-// the main thread opens, writes and closes the file, and the date and time
-// are set once before any file is read.
+// the main thread opens, writes and closes the file (and sets what a stop
+// signal says of it), and the date and time are set once before any file is
+// read.
 #pragma once
 
 #include "platform/platform.h"
@@ -47,11 +48,21 @@ void put_line(page_writer& w);
 // line feed in it written so.
 void put_line_raw(page_writer& w, std::string_view bytes);
 
-// Creates the report file `path`; a failure is fatal.
+// Starts a run without a report: a stop signal leaves nothing behind.
+void report_reset();
+// The report's name, known before it is created (the first file is read
+// first), so that no match is taken for an input that is the report.
+void report_named(const std::string& path);
+// Creates the report file `path`; a failure is fatal.  It replaces a file
+// of that name only when it is closed.
 void report_open(const std::string& path);
-// Closes the report file, if open; fatal when it lost bytes.
+// Closes the report file, if open, and puts it in place; fatal when it lost
+// bytes.
 void report_close();
 const std::string& report_path();
+// Whether the file at `path`, opened as `id`, is the report being written
+// or the one it replaces.
+bool report_is(const std::string& path, const file_id& id);
 
 // Every byte of the report goes through here: to the report file, or to
 // the writer's sink.  A write error is fatal.

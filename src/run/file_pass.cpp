@@ -129,13 +129,19 @@ void complete(file_pass& fp, file_job& job)
 }
 
 // Tells, in the order of the matches, whether the file could be opened.
+// The report is never one of its own inputs.
 bool announce(const file_job& job)
 {
-    if (!job.read.opened)
-        file_not_opened(job.match.path);
-    else
-        file_opened(job.match);
-    return job.read.opened;
+    if (!job.read.opened) {
+        file_not_opened(job.match.path, job.read.error);
+        return false;
+    }
+    if (report_is(job.match.path, job.read.id)) {
+        file_is_report(job.match.path);
+        return false;
+    }
+    file_opened(job.match);
+    return true;
 }
 
 // Puts the file's part in the report, and its table in the run's.
@@ -143,7 +149,7 @@ void consume(file_pass& fp, file_job& job)
 {
     file_read& read = job.read;
     report_write_sunk(read.text);
-    if (read.read_failed) file_not_read(job.match.path);
+    if (read.read_failed) file_not_read(job.match.path, read.error);
     if (read.no_memory) out_of_memory();
     fp.open_comment = read.end_comment;
     fp.pages.page_no = read.end_page;
@@ -209,6 +215,7 @@ void submit(file_pass& fp, std::unique_ptr<file_job> job)
 // "Processing" line comes before any trouble creating it.
 bool first_file(file_pass& fp, std::unique_ptr<file_job> job)
 {
+    report_named(report_name(settings.out_name));
     complete(fp, *job);
     if (!announce(*job)) return false;
     report_open(report_name(settings.out_name));

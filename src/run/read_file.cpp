@@ -161,6 +161,7 @@ void read_open_file(file_reading& r, file_read& out)
     else
         read_default(r);
     out.read_failed = r.stream.failed;
+    out.error = r.stream.error;
     text_close(r.stream);
     finish_table(r, out);
     // Today's C: a comment left open ends with its file.
@@ -180,7 +181,10 @@ struct read_task {
 void read_into(read_task& t)
 {
     t.stream.ctrl_z_ends = !settings.opt_modern;
-    t.out.opened = text_open_read(t.stream, t.match.path);
+    // A directory that could not be searched stands where its files would.
+    t.out.opened = !t.match.error && text_open_read(t.stream, t.match.path);
+    t.out.error = t.match.error ? t.match.error : t.stream.error;
+    t.out.id = t.stream.id;
     if (!t.out.opened) return;
     file_reading r{t.match, t.stream, t.tree, {}, {}};
     r.scan.in_comment = t.start_comment;

@@ -17,6 +17,8 @@ struct ident_shards;
 struct file_read {
     bool opened = false;
     bool read_failed = false;       // the file could not be read to its end
+    int error = 0;                  // why it could not be opened or read
+    file_id id;                     // the file opened
     bool no_memory = false;         // memory ran out: what the reading gave is cut short
     int end_comment = 0;            // a comment left open at its end
     int end_page = 0;               // the page its part of the report ends on

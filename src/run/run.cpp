@@ -72,6 +72,7 @@ void no_memory() { out_of_memory(); }
 int vok_main(int argc, char** argv)
 {
     platform_init();
+    report_reset();
     std::set_new_handler(no_memory);
     console_err("C program Cross Referencer from PELMAR\n");
     sys_clock clk = get_clock();

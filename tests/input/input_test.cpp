@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -39,9 +40,11 @@ TEST(Input, FilesPassedOverAreCountedUntilAFreshRun)
 {
     input_reset();
     testing::internal::CaptureStderr();
-    file_not_opened("gone.c");
-    file_not_read("bad.c");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open gone.c\nCannot read bad.c\n");
+    file_not_opened("gone.c", ENOENT);
+    file_not_read("bad.c", EIO);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vok: gone.c: No such file or directory\nCannot open gone.c\n"
+              "vok: bad.c: Input/output error\nCannot read bad.c\n");
     EXPECT_EQ(skipped_files(), 2);
     input_reset();
     EXPECT_EQ(skipped_files(), 0);

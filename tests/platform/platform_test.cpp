@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -115,10 +120,13 @@ TEST(TextIn, OnlyRegularFilesOpen)
     temp_dir d;
     text_in in;
     EXPECT_FALSE(text_open_read(in, d.path));
+    EXPECT_EQ(in.error, EISDIR);
     EXPECT_FALSE(text_open_read(in, d.path + "/missing"));
+    EXPECT_EQ(in.error, ENOENT);
     std::string fifo = d.path + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(text_open_read(in, fifo));
+    EXPECT_EQ(in.error, NOT_REGULAR_FILE);
 }
 
 TEST(TextOut, LineFeedsBecomeCrLf)
@@ -136,12 +144,106 @@ TEST(TextOut, LineFeedsBecomeCrLf)
     EXPECT_EQ(got, "a\r\nb\r\r\n\fc" + big + "\r\n");
 }
 
-TEST(TextOut, WriteErrorsAreReported)
+std::string slurp(const std::string& path)
 {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The names in `dir` that begin with ".".
+std::vector<std::string> hidden_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    while (struct dirent* e = d ? ::readdir(d) : nullptr)
+        if (e->d_name[0] == '.' && std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+            names.emplace_back(e->d_name);
+    if (d) ::closedir(d);
+    return names;
+}
+
+TEST(TextOut, ReplacesTheFileOnlyWhenClosed)
+{
+    temp_dir d;
+    std::string p = d.file("x.ref", "old");
+    ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
     text_out out;
-    ASSERT_TRUE(text_create(out, "/dev/full"));
+    ASSERT_TRUE(text_create(out, p));
+    EXPECT_TRUE(text_write(out, std::string(300000, 'n')));
+    EXPECT_EQ(slurp(p), "old");
+    std::vector<std::string> hidden = hidden_in(d.path);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden[0].rfind(".x.ref.vok-", 0), 0u) << hidden[0];
+    ASSERT_TRUE(text_close(out));
+    EXPECT_EQ(slurp(p), std::string(300000, 'n'));
+    EXPECT_TRUE(hidden_in(d.path).empty());
+    struct stat st;
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(TextOut, ALinkIsReplacedNotFollowed)
+{
+    temp_dir d;
+    std::string src = d.file("a.c", "source");
+    ASSERT_EQ(::symlink("a.c", (d.path + "/x.ref").c_str()), 0);
+    text_out out;
+    ASSERT_TRUE(text_create(out, d.path + "/x.ref"));
+    text_write(out, "report");
+    ASSERT_TRUE(text_close(out));
+    EXPECT_EQ(slurp(src), "source");
+    EXPECT_EQ(slurp(d.path + "/x.ref"), "report");
+}
+
+TEST(TextOut, RefusesWhatItMayNotReplace)
+{
+    temp_dir d;
+    ASSERT_EQ(::mkdir((d.path + "/dir.ref").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((d.path + "/fifo.ref").c_str(), 0600), 0);
+    const std::pair<std::string, int> cases[] = {
+        {"dir.ref", EISDIR},
+        {"fifo.ref", NOT_REGULAR_FILE},
+        {"nodir/x.ref", ENOENT},
+    };
+    for (const auto& [name, error] : cases) {
+        text_out out;
+        EXPECT_FALSE(text_create(out, d.path + "/" + name)) << name;
+        EXPECT_EQ(out.error, error) << name;
+    }
+    EXPECT_TRUE(hidden_in(d.path).empty());
+    EXPECT_EQ(error_text(NOT_REGULAR_FILE), "Not a regular file");
+    EXPECT_EQ(error_text(ENOSPC), "No space left on device");
+}
+
+TEST(TextOut, WriteErrorsAreReportedAndWhatWasWrittenKept)
+{
+    temp_dir d;
+    std::string p = d.path + "/x.ref";
+    text_out out;
+    ASSERT_TRUE(text_create(out, p));
+    int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0) GTEST_SKIP() << "no /dev/full here";
+    ASSERT_GE(::dup2(full, out.fd), 0); // every write now fails: the disk is full
+    ::close(full);
     text_write(out, "some text\n");
     EXPECT_FALSE(text_close(out));
+    EXPECT_EQ(out.error, ENOSPC);
+    EXPECT_EQ(::access(p.c_str(), F_OK), 0);
+    EXPECT_TRUE(hidden_in(d.path).empty());
+}
+
+TEST(UnmatchedReason, SaysWhatIsThereInstead)
+{
+    temp_dir d;
+    d.file(".hid.c", "");
+    ASSERT_EQ(::mkdir((d.path + "/sub.c").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((d.path + "/f.c").c_str(), 0600), 0);
+    const std::pair<std::string, int> cases[] = {
+        {"none.c", ENOENT}, {"*.x", ENOENT},           {"nodir/a.c", ENOENT},
+        {"sub.c", EISDIR},  {"f.c", NOT_REGULAR_FILE}, {".hid.c", HIDDEN_NAME},
+    };
+    for (const auto& [name, error] : cases)
+        EXPECT_EQ(unmatched_reason(d.path + "/" + name), error) << name;
 }
 
 TEST(FindFirst, VisibleRegularFilesInByteOrder)

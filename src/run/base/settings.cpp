@@ -23,6 +23,12 @@ std::string& concat_str(std::string& buf, std::initializer_list<std::string_view
     return buf;
 }
 
+void say_why(std::string_view path, int error)
+{
+    std::string line;
+    console_err(concat_str(line, {"vok: ", path, ": ", error_text(error), "\n"}));
+}
+
 void fatal(const char* format, ...)
 {
     // The message is formatted without the general allocator where it fits,

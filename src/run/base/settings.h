@@ -1,5 +1,6 @@
 // Run settings: what the command line chose, read by every module; the one
-// way a run fails, and the string helper the messages are built with.
+// way a run fails, the line that says why a failure happened, and the
+// string helper the messages are built with.
 // The option pass (run/run.cpp) alone fills `settings`, before any file is
 // read; every other module only reads it.
 #pragma once
@@ -34,3 +35,7 @@ std::string& concat_str(std::string& buf, std::initializer_list<std::string_view
 // Writes "\nABORT:- ", the message and "\n" to the error stream and ends the
 // run with status 255; what was written to the report so far is kept.
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Says on the error stream why something failed, on the line before the
+// failure's own message: "vok: all.ref: No space left on device".
+void say_why(std::string_view path, int error);

@@ -21,6 +21,20 @@
 #   not_under_valgrind
 #                     reason why the case means nothing under valgrind:
 #                     skipped when VOK_UNDER_VALGRIND=1
+#   stop              "SIGNAL WHEN": vok is sent SIGNAL (INT, TERM, HUP,
+#                     KILL) part way through the run.  WHEN "writing": once
+#                     a report's hidden file (.NAME.ref.vok-*) is in the
+#                     working directory; vok's standard output then goes
+#                     into a pipe that is never read, so that a run of
+#                     enough "Processing" lines (-v) cannot end before it
+#                     (expected/stdout is empty).  WHEN "printing": once
+#                     vok runs lp, a stand-in put on PATH that waits to be
+#                     stopped
+#   small_fs          "SIZE DIR": DIR, which setup.sh makes, is a file
+#                     system of its own, SIZE big (tmpfs size=SIZE) while
+#                     vok runs (in a mount namespace of its own: unshare
+#                     -rm); what vok left on it is copied into DIR
+#                     afterwards.  Skipped where unshare cannot do it
 #   expected/**/NAME.ref.sh, expected/**/NAME.ref.prefix.sh
 #                     bash scripts, run in the case directory with CASEDIR
 #                     set, whose output is the expected NAME.ref or
@@ -78,6 +92,71 @@ while IFS= read -r -d '' gen; do
     rm -f "$gen"
 done < <(find "$COPY/expected" -type f \( -name '*.ref.sh' -o -name '*.ref.prefix.sh' \) -print0 2>/dev/null)
 
+# The wrapper that stops vok part way: it runs vok in the background (its
+# stop signals at their default action, as a background job has SIGINT
+# ignored), waits for the moment the case names, sends the signal and
+# waits for vok to end, within the time limit.
+write_stop_wrapper() {
+    local sleep_cmd env_cmd
+    sleep_cmd=$(command -v sleep)
+    env_cmd=$(command -v env)
+    if ! "$env_cmd" --default-signal=INT,TERM,HUP true 2>/dev/null; then
+        echo "$NAME: SKIPPED: env cannot reset a signal's action here"
+        exit 77
+    fi
+    mkdir "$TMP/lp"
+    if [ "$stop_when" = printing ]; then
+        {
+            echo '#!/bin/bash'
+            printf 'echo $$ >%q\n' "$TMP/lp.pid"
+            printf 'exec %q 60\n' "$sleep_cmd"
+        } >"$TMP/lp/lp"
+        chmod +x "$TMP/lp/lp"
+    else
+        mkfifo "$TMP/held-stdout"
+    fi
+    {
+        echo '#!/bin/bash'
+        echo 'shopt -s nullglob dotglob'
+        printf 'tmp=%q limit=%q when=%q sig=%q\n' "$TMP" "$limit" "$stop_when" "$stop_signal"
+        printf 'PATH=$tmp/lp:$PATH\n'
+        printf 'sleep_cmd=%q\n' "$sleep_cmd"
+        # shellcheck disable=SC2016  # written as it stands
+        printf '%s\n' \
+            'if [ "$when" = writing ]; then' \
+            '    exec 3<>"$tmp/held-stdout"' \
+            "    $(printf '%q ' "$env_cmd" --default-signal=INT,TERM,HUP "${cmd[@]}")"'"$@" >"$tmp/held-stdout" &' \
+            'else' \
+            "    $(printf '%q ' "$env_cmd" --default-signal=INT,TERM,HUP "${cmd[@]}")"'"$@" &' \
+            'fi' \
+            'pid=$!' \
+            '# What bash says of a job killed is not vok'"'"'s to say.' \
+            'exec 4>&2 2>/dev/null' \
+            'ready() {' \
+            '    if [ "$when" = writing ]; then' \
+            '        for f in .*.vok-*; do return 0; done' \
+            '        return 1' \
+            '    fi' \
+            '    [ -s "$tmp/lp.pid" ]' \
+            '}' \
+            'for ((i = 0; i < limit * 100; i++)); do' \
+            '    ready && break' \
+            '    kill -0 $pid 2>/dev/null || break' \
+            '    "$sleep_cmd" 0.01' \
+            'done' \
+            'kill -s "$sig" $pid 2>/dev/null || echo "the run ended before it could be stopped" >&4' \
+            'for ((i = 0; i < limit * 100; i++)); do' \
+            '    kill -0 $pid 2>/dev/null || break' \
+            '    "$sleep_cmd" 0.01' \
+            'done' \
+            'kill -0 $pid 2>/dev/null && { echo "still running after SIG$sig" >&4; kill -s KILL $pid; }' \
+            'wait $pid 2>/dev/null' \
+            'status=$?' \
+            '[ -s "$tmp/lp.pid" ] && kill "$(<"$tmp/lp.pid")" 2>/dev/null' \
+            'exit $status'
+    } >"$TMP/vok"
+}
+
 # The wrapper is all vok's run sees of its surroundings: PATH holds no
 # tools there, so every program is named by its full path.
 limit=60
@@ -85,7 +164,9 @@ limit=60
 limit=$((limit * ${VOK_TIMEOUT_SCALE:-1}))
 cmd=()
 TIMEOUT=$(command -v timeout || true)
-[ -n "$TIMEOUT" ] && cmd+=("$TIMEOUT" -k 5 "$limit")
+# A run to be stopped keeps its time limit in its own wrapper: timeout
+# would stand between the signal and vok.
+[ -n "$TIMEOUT" ] && [ ! -f "$CASE/stop" ] && cmd+=("$TIMEOUT" -k 5 "$limit")
 if [ -f "$CASE/sigxfsz_default" ]; then
     # An ignored signal stays ignored across exec in bash; env resets it.
     ENV=$(command -v env)
@@ -95,23 +176,49 @@ if [ -f "$CASE/sigxfsz_default" ]; then
     fi
     cmd+=("$ENV" --default-signal=XFSZ)
 fi
+if [ -f "$CASE/small_fs" ]; then
+    read -r fs_size fs_dir <"$CASE/small_fs"
+    UNSHARE=$(command -v unshare || true)
+    mkdir "$TMP/probe"
+    if [ -z "$UNSHARE" ] || ! "$UNSHARE" -rm sh -c 'mount -t tmpfs -o size=16k tmpfs "$1"' sh \
+        "$TMP/probe" 2>/dev/null; then
+        echo "$NAME: SKIPPED: unshare cannot mount a small file system here"
+        exit 77
+    fi
+    mkdir "$TMP/saved"
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    cmd+=("$UNSHARE" -rm "$(command -v bash)" -c '
+        mount=$1 size=$2 dir=$3 cp=$4 umount=$5 saved=$6
+        shift 6
+        "$mount" -t tmpfs -o "size=$size" tmpfs "$dir" || exit 125
+        "$@"
+        status=$?
+        "$cp" -a "$dir/." "$saved/" && "$umount" "$dir" && "$cp" -a "$saved/." "$dir/"
+        exit $status' bash "$(command -v mount)" "$fs_size" "$fs_dir" "$(command -v cp)"
+        "$(command -v umount)" "$TMP/saved")
+fi
 cmd+=("$VOK")
 closing=
 if [ -f "$CASE/closed_streams" ]; then
     read -r -a fds <"$CASE/closed_streams"
     for fd in "${fds[@]}"; do closing+=" $fd>&-"; done
 fi
-{
-    echo '#!/bin/bash'
-    printf 'exec'
-    printf ' %q' "${cmd[@]}"
-    printf ' "$@"%s\n' "$closing"
-} >"$TMP/vok"
+if [ -f "$CASE/stop" ]; then
+    read -r stop_signal stop_when <"$CASE/stop"
+    write_stop_wrapper
+else
+    {
+        echo '#!/bin/bash'
+        printf 'exec'
+        printf ' %q' "${cmd[@]}"
+        printf ' "$@"%s\n' "$closing"
+    } >"$TMP/vok"
+fi
 chmod +x "$TMP/vok"
 
 bash "$RUN_CASE" "$TMP/vok" "$COPY" | tee "$TMP/result"
 status=${PIPESTATUS[0]}
-if grep -q -E 'FAILED \(vok exit status (124|137)\)$' "$TMP/result"; then
+if [ ! -f "$CASE/stop" ] && grep -q -E 'FAILED \(vok exit status (124|137)\)$' "$TMP/result"; then
     echo "$NAME: vok ran past ${limit}s and was killed: it hung"
 fi
 exit "$status"

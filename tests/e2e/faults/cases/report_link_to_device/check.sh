@@ -1,0 +1,1 @@
+test ! -L x.ref && test -f x.ref

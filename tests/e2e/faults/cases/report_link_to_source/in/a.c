@@ -1,0 +1,2 @@
+int source;
+source = 1;

@@ -1,0 +1,2 @@
+# The report's name is a link to the source file itself.
+ln -s a.c x.ref

@@ -1,1 +1,0 @@
-test "$(readlink x.ref)" = /dev/full

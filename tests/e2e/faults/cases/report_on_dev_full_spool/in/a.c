@@ -1,2 +1,0 @@
-int lost;
-lost = 1;

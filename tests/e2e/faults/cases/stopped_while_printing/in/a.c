@@ -1,0 +1,2 @@
+int printed;
+printed = 1;
