@@ -84,6 +84,24 @@ fi
 
 # VOK_E2E_CPUS=LIST runs vok on those processors only (taskset), so that
 # a case can also be run the way a one-processor machine runs it.
+# VOK_E2E_NCPUS=N, without VOK_E2E_CPUS, runs it on N of the processors it
+# may use, chosen by the case's name so that cases run side by side are
+# spread over the machine.
+if [ -z "${VOK_E2E_CPUS:-}" ] && [ -n "${VOK_E2E_NCPUS:-}" ]; then
+    allowed=()
+    IFS=, read -r -a ranges < <(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+    for r in "${ranges[@]}"; do
+        for ((c = ${r%-*}; c <= ${r#*-}; c++)); do allowed+=("$c"); done
+    done
+    if [ ${#allowed[@]} -gt 0 ]; then
+        at=$(($(cksum <<<"$NAME" | cut -d' ' -f1) % ${#allowed[@]}))
+        picked=()
+        for ((i = 0; i < VOK_E2E_NCPUS && i < ${#allowed[@]}; i++)); do
+            picked+=("${allowed[$(((at + i) % ${#allowed[@]}))]}")
+        done
+        VOK_E2E_CPUS=$(IFS=,; echo "${picked[*]}")
+    fi
+fi
 if [ -n "${VOK_E2E_CPUS:-}" ]; then
     PREFIX+=("$(command -v taskset)" -c "$VOK_E2E_CPUS")
 fi
