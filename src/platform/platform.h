@@ -57,6 +57,10 @@ unsigned cpu_count();
 // The limit on this process's address space in bytes, 0 when there is none.
 std::size_t address_space_limit();
 
+// How many more files this process may have open at once: its limit on
+// descriptors less those open now.
+unsigned descriptors_free();
+
 // ---- large arrays ------------------------------------------------------
 // Memory for an array of many megabytes that is written before it is read:
 // not cleared by the caller's side, and in large pages where the system

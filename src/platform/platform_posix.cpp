@@ -149,6 +149,19 @@ void set_stop_text(const stop_text& text)
     stop_placed = false;
 }
 
+unsigned descriptors_free()
+{
+    struct rlimit rl;
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return 0;
+    // Descriptors are counted up to a bound: above it, room is not short.
+    constexpr rlim_t COUNTED = 1024;
+    const rlim_t limit = rl.rlim_cur == RLIM_INFINITY ? rlim_t(1) << 30 : rl.rlim_cur;
+    rlim_t open = 0;
+    for (int fd = 0; rlim_t(fd) < std::min(limit, COUNTED); ++fd)
+        if (::fcntl(fd, F_GETFD) >= 0) ++open;
+    return unsigned(std::min<rlim_t>(limit - std::min(open, limit), 1u << 30));
+}
+
 void platform_init()
 {
     // A run started with a standard stream closed would otherwise open the

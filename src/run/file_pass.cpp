@@ -11,6 +11,7 @@
 #include "symtab/symtab.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -39,7 +40,36 @@ struct alignas(64) file_job {
     bool done = false;
 };
 
-void run_job(file_job& job) { job.read = read_file(job.match, job.start_comment, job.shared); }
+// Input files open at once.  Where descriptors are few, no more are opened
+// than the process has room for, so that vok never runs itself out of
+// them; elsewhere there is no gate.
+struct open_files {
+    std::mutex lock;
+    std::condition_variable freed;
+    unsigned room = 0;
+    bool limited = false;
+};
+
+// Descriptors the main thread may need while files are read: the report, a
+// directory being searched, the first match of a word being tried.
+constexpr unsigned OWN_DESCRIPTORS = 3;
+
+void run_job(open_files& gate, file_job& job)
+{
+    if (gate.limited) {
+        std::unique_lock<std::mutex> held(gate.lock);
+        gate.freed.wait(held, [&] { return gate.room > 0; });
+        --gate.room;
+    }
+    job.read = read_file(job.match, job.start_comment, job.shared);
+    if (gate.limited) {
+        {
+            std::lock_guard<std::mutex> held(gate.lock);
+            ++gate.room;
+        }
+        gate.freed.notify_one();
+    }
+}
 
 struct job_queue {
     std::mutex lock;
@@ -50,6 +80,7 @@ struct job_queue {
     unsigned idle = 0; // workers waiting for a job
     bool closing = false;
     std::vector<std::thread> workers;
+    open_files gate;
 };
 
 void work(job_queue& q)
@@ -63,7 +94,7 @@ void work(job_queue& q)
         file_job* job = q.waiting.front();
         q.waiting.pop_front();
         held.unlock();
-        run_job(*job);
+        run_job(q.gate, *job);
         held.lock();
         job->done = true;
         // Only the job awaited wakes the file pass: not one wake-up a file.
@@ -96,6 +127,12 @@ void start_workers(file_pass& fp)
     }
     // Room to work on while one large file is still being read.
     if (!fp.queue.workers.empty()) fp.limit = 256 * fp.queue.workers.size();
+    // The workers and the main thread each read one file at a time.
+    const unsigned readers = unsigned(fp.queue.workers.size()) + 1;
+    const unsigned free = descriptors_free();
+    open_files& gate = fp.queue.gate;
+    gate.room = free > OWN_DESCRIPTORS ? std::min(readers, free - OWN_DESCRIPTORS) : 1;
+    gate.limited = gate.room < readers;
 }
 
 // The workers stop once the jobs waiting are taken: none are, at the end
@@ -115,6 +152,8 @@ void stop_workers(job_queue& q)
 file_pass::~file_pass() { stop_workers(queue); }
 
 // Makes sure the job was read with the comment state it really starts in.
+// A file a worker could not open for want of descriptors (taken by
+// something else than vok's own reading) is tried once more here.
 void complete(file_pass& fp, file_job& job)
 {
     if (job.queued) {
@@ -122,10 +161,12 @@ void complete(file_pass& fp, file_job& job)
         fp.queue.awaited = &job;
         fp.queue.finished.wait(held, [&] { return job.done; });
         fp.queue.awaited = nullptr;
-        if (!job.read.opened || job.start_comment == fp.open_comment) return;
+        const bool again = job.read.opened ? job.start_comment != fp.open_comment
+                                           : job.read.error == EMFILE || job.read.error == ENFILE;
+        if (!again) return;
     }
     job.start_comment = fp.open_comment;
-    run_job(job);
+    run_job(fp.queue.gate, job);
 }
 
 // Tells, in the order of the matches, whether the file could be opened.
@@ -231,8 +272,11 @@ bool read_words(file_pass& fp, int count, const char** words)
     for (int j = 0; j < count; ++j) {
         if (!words[j]) continue;
         if (!open_first(words[j])) {
-            finish_all(fp); // what was read before stays in the report
-            no_match();
+            // What was read before stays in the report; once it is written,
+            // the files it held are closed, which may be what the search
+            // lacked.
+            finish_all(fp);
+            if (!open_first(words[j])) no_match();
         }
         file_match m;
         while (next_file(m)) {
