@@ -1,14 +1,22 @@
-// Fuzz target: the whole program, in process, on one or two input files.
+// Fuzz target: the whole program, in process, on one input file or many.
 //
 // The first byte chooses the options: bit 0 -p (listing), bit 1 -c
 // (combined), bit 2 -n (narrow), bit 3 -i (31 characters), bit 4 two input
-// files, bit 5 -v, bit 7 two processors (else one, and the files are read
-// in turn).  With one file the other bytes become "in.c"; with two, the
-// second byte says where the rest is cut into "in.c" and "inb.c" (at that
-// byte's share of 255), named by two input words.  vok_main runs on them in
-// a scratch directory with "-o" naming the report there; the console is
-// captured, the clock fixed and the processors counted by
-// fuzz_platform.cpp.
+// files, bit 5 -v, bit 6 many files, bit 7 two processors (else one, and
+// the files are read in turn).  With one file the other bytes become
+// "in.c"; with two, the second byte says where the rest is cut into "in.c"
+// and "inb.c" (at that byte's share of 255), named by two input words.
+// With many (bit 6, before bit 4), the rest is cut at each line that
+// begins with "@@" into up to 256 files, f000.c, f001.c ..., named by one
+// pattern: the text before the first such line is f000.c, and the digits
+// after an "@@" say how many times the next file holds its text (1 to 64,
+// 1 when there are none), so that a small input makes files of many
+// lines, and a cross reference large enough to be printed in parallel.
+// Many files keep the file pass's workers busy: files waited for in
+// batches, files read again after a comment left open, whose text a worker
+// read before the comment was known.  vok_main runs on them in a scratch
+// directory with "-o" naming the report there; the console is captured,
+// the clock fixed and the processors counted by fuzz_platform.cpp.
 //
 // What the report must hold is worked out independently, from the models
 // of text reading and scanning (scan_model.h; the scanner target holds the
@@ -26,11 +34,14 @@
 #include "run/base/settings.h"
 #include "run/run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,7 +49,7 @@
 namespace {
 
 // Longer inputs only slow the replay down; libFuzzer makes none so long.
-constexpr std::size_t MAX_INPUT = 99998;
+constexpr std::size_t LONGEST_INPUT = 99998;
 // Body lines on a page before the next one overflows it.
 constexpr int BODY_LINES = 57;
 
@@ -57,8 +68,20 @@ struct scratch_dir {
     }
     ~scratch_dir()
     {
-        for (const char* f : {"/in.c", "/inb.c", "/out.ref"}) unlink((path + f).c_str());
+        empty();
         rmdir(path.c_str());
+    }
+    // No file of an earlier input may be matched by this one's pattern.
+    void empty() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
+                    names.emplace_back(e->d_name);
+            closedir(d);
+        }
+        for (const std::string& n : names) unlink((path + "/" + n).c_str());
     }
 };
 
@@ -99,7 +122,7 @@ std::string read_file(const std::string& path)
 }
 
 struct options {
-    bool listing, combined, narrow, long_names, verbose, two_files, threads;
+    bool listing, combined, narrow, long_names, verbose, two_files, many_files, threads;
     std::size_t width() const { return long_names ? 33 : 10; } // sym_len + 2
     int refs_per_line() const
     {
@@ -112,8 +135,9 @@ struct file_record {
     std::string name; // as the directory search yields it
     std::string tag;  // its 8-column file tag
     std::string_view bytes;
-    std::vector<std::string> lines;               // as listed: form feeds met blanked
-    std::vector<int> form_feed_pages;             // pages started while scanning, per line
+    std::string repeated;             // the bytes, when they are the input's text repeated
+    std::vector<std::string> lines;   // as listed: form feeds met blanked
+    std::vector<int> form_feed_pages; // pages started while scanning, per line
     std::map<std::string, std::vector<int>> refs; // token -> line of each occurrence
     std::size_t ident_count = 0;
 };
@@ -389,24 +413,77 @@ int run_vok(const std::vector<std::string>& args, fuzz::console_capture& console
     return status;
 }
 
+constexpr std::size_t MAX_FILES = 256;
+constexpr unsigned MAX_REPEAT = 64;
+// Bytes of all files together: repeated text is cut short beyond it.
+constexpr std::size_t MAX_FILE_BYTES = std::size_t(8) << 20;
+
+// The many files of `body`: cut before each line that begins with "@@",
+// that line's digits the times the next file repeats its text.
+std::vector<file_record> cut_files(std::string_view body)
+{
+    std::vector<file_record> files(1);
+    std::vector<unsigned> repeats(1, 1);
+    std::vector<std::string_view> texts(1, body);
+    for (std::size_t at = 0; at < body.size() && files.size() < MAX_FILES;) {
+        std::size_t eol = body.find('\n', at);
+        std::size_t next = eol == std::string_view::npos ? body.size() : eol + 1;
+        if (body.compare(at, 2, "@@") == 0) {
+            texts.back() =
+                texts.back().substr(0, at - std::size_t(texts.back().data() - body.data()));
+            unsigned r = 0;
+            for (std::size_t i = at + 2; i < next && body[i] >= '0' && body[i] <= '9' && r < 1000;
+                 ++i)
+                r = r * 10 + unsigned(body[i] - '0');
+            files.emplace_back();
+            repeats.push_back(std::clamp(r, 1u, MAX_REPEAT));
+            texts.push_back(body.substr(next));
+        }
+        at = next;
+    }
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03zu", i);
+        files[i].name = std::string(name) + ".c";
+        files[i].tag = std::string(name) + "    ";
+        std::string& bytes = files[i].repeated;
+        for (unsigned k = 0; k < repeats[i] && total + texts[i].size() <= MAX_FILE_BYTES; ++k) {
+            bytes.append(texts[i]);
+            total += texts[i].size();
+        }
+        files[i].bytes = bytes;
+    }
+    return files;
+}
+
 } // namespace
 
 int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0 || size > MAX_INPUT) return 0;
+    if (size == 0 || size > LONGEST_INPUT) return 0;
     const unsigned bits = data[0];
-    options opt{(bits & 1) != 0,  (bits & 2) != 0,  (bits & 4) != 0,
-                (bits & 8) != 0,  (bits & 32) != 0, (bits & 16) != 0 && size >= 2,
+    const bool many = (bits & 64) != 0;
+    options opt{(bits & 1) != 0,
+                (bits & 2) != 0,
+                (bits & 4) != 0,
+                (bits & 8) != 0,
+                (bits & 32) != 0,
+                !many && (bits & 16) != 0 && size >= 2,
+                many,
                 (bits & 128) != 0};
     std::string_view body(reinterpret_cast<const char*>(data), size);
     body.remove_prefix(opt.two_files ? 2 : 1);
     const std::string& dir = scratch().path;
+    scratch().empty();
 
     std::vector<file_record> files(opt.two_files ? 2 : 1);
     files[0].name = "in.c";
     files[0].tag = "in      ";
     files[0].bytes = body;
-    if (opt.two_files) {
+    if (opt.many_files) {
+        files = cut_files(body);
+    } else if (opt.two_files) {
         std::size_t cut = body.size() * data[1] / 255;
         files[0].bytes = body.substr(0, cut);
         files[1].name = "inb.c";
@@ -423,8 +500,11 @@ int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
     if (opt.long_names) letters += 'i';
     if (opt.verbose) letters += 'v';
     std::vector<std::string> args = {"vok", letters, "-o", dir + "/out"};
-    for (const file_record& f : files)
-        args.push_back(dir + "/" + f.name.substr(0, f.name.find('.')));
+    if (opt.many_files)
+        args.push_back(dir + "/f*");
+    else
+        for (const file_record& f : files)
+            args.push_back(dir + "/" + f.name.substr(0, f.name.find('.')));
 
     fuzz::console_capture console;
     fuzz::cpus = opt.threads ? 2 : 1;
