@@ -162,12 +162,17 @@ int skipped_files() { return search.skipped; }
 bool read_line(text_in& in, text_line& line)
 {
     if (!text_read_line(in, line)) return false;
-    if (line.nul == line.size) return true;
+    cut_at_nul(line);
+    return true;
+}
+
+void cut_at_nul(text_line& line)
+{
+    if (line.nul == line.size) return;
     // A NUL ends the line's text; the line keeps its line end.
     const bool lf = line.text[line.size - 1] == '\n';
     line.size = line.nul;
     if (lf) line.text[line.size++] = '\n';
     line.text[line.size] = '\0';
     line.nul = line.size;
-    return true;
 }

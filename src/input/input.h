@@ -45,3 +45,6 @@ int skipped_files();
 // The next line of `in`, in place in its buffer (see text_line), with its
 // LF if it had one.
 bool read_line(text_in& in, text_line& line);
+// read_line in two steps: text_read_line gives the line as in the file,
+// this then ends its text at its first NUL, keeping its line end.
+void cut_at_nul(text_line& line);

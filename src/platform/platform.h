@@ -238,9 +238,24 @@ bool text_write_raw(text_out& out, std::string_view bytes);
 // write, or the rename, failed.
 bool text_close(text_out& out);
 
+// ---- whole files -------------------------------------------------------
+// Files written whole, byte for byte (the web site).  Each returns false
+// with the system's reason in `why` (strerror's text) when it fails.
+
+// Makes the directory `path` unless it is one already.
+bool make_directory(const std::string& path, std::string& why);
+// Creates or replaces the file `path` with `bytes`; safe on any thread.
+bool write_whole_file(const std::string& path, std::string_view bytes, std::string& why);
+// The names in the directory `path` (not "." or ".."), in no order.
+bool directory_names(const std::string& path, std::vector<std::string>& names, std::string& why);
+// Removes the file `path`; one already gone is no failure.
+bool remove_file(const std::string& path, std::string& why);
+
 // ---- console -----------------------------------------------------------
 void console_out(std::string_view s);
 void console_err(std::string_view s);
+// Whether the error stream is a terminal.
+bool error_is_terminal();
 // Ends the process; streams still open for writing are flushed and closed
 // first.
 [[noreturn]] void platform_exit(int status);

@@ -903,6 +903,77 @@ bool text_close(text_out& out)
     return !out.failed;
 }
 
+// ---- whole files -------------------------------------------------------
+
+namespace {
+
+bool failed_with(std::string& why, int err)
+{
+    why = std::strerror(err);
+    return false;
+}
+
+} // namespace
+
+bool make_directory(const std::string& path, std::string& why)
+{
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    int err = errno;
+    if (err == EEXIST && is_directory(path)) return true;
+    return failed_with(why, err == EEXIST ? ENOTDIR : err);
+}
+
+// A file written again, as a site is when written over an older one, is
+// written over in place and then cut to its new size: its blocks are used
+// again, where emptying it first would give them all back to the file
+// system and take new ones.
+bool write_whole_file(const std::string& path, std::string_view bytes, std::string& why)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return failed_with(why, errno);
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            int err = w < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failed_with(why, err);
+        }
+        p += w;
+        n -= std::size_t(w);
+    }
+    if (::ftruncate(fd, off_t(bytes.size())) != 0) {
+        int err = errno;
+        ::close(fd);
+        return failed_with(why, err);
+    }
+    if (::close(fd) != 0 && errno != EINTR) return failed_with(why, errno);
+    return true;
+}
+
+bool directory_names(const std::string& path, std::vector<std::string>& names, std::string& why)
+{
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return failed_with(why, errno);
+    names.clear();
+    errno = 0;
+    while (const struct dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+        errno = 0;
+    }
+    int err = errno;
+    ::closedir(d);
+    return err == 0 || failed_with(why, err);
+}
+
+bool remove_file(const std::string& path, std::string& why)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT || failed_with(why, errno);
+}
+
 // ---- console -----------------------------------------------------------
 
 void console_out(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
@@ -912,6 +983,8 @@ void console_err(std::string_view s)
     std::fflush(stdout);
     std::fwrite(s.data(), 1, s.size(), stderr);
 }
+
+bool error_is_terminal() { return ::isatty(2) == 1; }
 
 void platform_exit(int status)
 {

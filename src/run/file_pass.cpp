@@ -4,6 +4,7 @@
 
 #include "input/input.h"
 #include "report/report.h"
+#include "report/site.h"
 #include "run/base/parallel.h"
 #include "run/base/settings.h"
 #include "run/read_file.h"
@@ -33,7 +34,9 @@ namespace {
 // own, which no other job shares.
 struct alignas(64) file_job {
     file_match match;
-    ident_shards* shared = nullptr; // a combined run's identifiers
+    ident_shards* shared = nullptr;    // a combined run's identifiers
+    const site_writer* site = nullptr; // -w: the site its listing goes to,
+    std::uint32_t number = 0;          // as s<number>.html: the match's number from 1
     int start_comment = 0;
     file_read read;
     bool queued = false; // to a worker, else read when completed
@@ -61,7 +64,7 @@ void run_job(open_files& gate, file_job& job)
         gate.freed.wait(held, [&] { return gate.room > 0; });
         --gate.room;
     }
-    job.read = read_file(job.match, job.start_comment, job.shared);
+    job.read = read_file(job.match, job.start_comment, job.shared, job.site, job.number);
     if (gate.limited) {
         {
             std::lock_guard<std::mutex> held(gate.lock);
@@ -112,6 +115,8 @@ struct file_pass {
     std::size_t limit = 1;
     int open_comment = 0; // at the end of the last file written
     page_writer pages;    // the report's own writer: the combined cross reference
+    site_writer* site = nullptr;
+    std::uint32_t matched = 0; // files matched so far
     explicit file_pass(run_tables& t) : tables(t) {}
     ~file_pass();
 };
@@ -194,6 +199,11 @@ void consume(file_pass& fp, file_job& job)
     if (read.no_memory) out_of_memory();
     fp.open_comment = read.end_comment;
     fp.pages.page_no = read.end_page;
+    if (fp.site) {
+        if (!read.site_err.path.empty()) site_failed(read.site_err);
+        site_file_read(*fp.site, job.match, job.number, read.listed_lines);
+        if (!settings.opt_concat) fp.site->kept.push_back(std::move(read.kept));
+    }
     if (!settings.opt_concat) return;
     run_tables& t = fp.tables;
     for (sym_packed& p : read.packed) {
@@ -283,6 +293,9 @@ bool read_words(file_pass& fp, int count, const char** words)
             auto job = std::make_unique<file_job>();
             job->match = m;
             job->shared = settings.opt_concat ? &fp.tables.idents : nullptr;
+            job->site = fp.site;
+            job->number = ++fp.matched;
+            if (fp.site) fp.site->files_matched = fp.matched;
             if (!first)
                 submit(fp, std::move(job));
             else if (first_file(fp, std::move(job)))
@@ -295,10 +308,11 @@ bool read_words(file_pass& fp, int count, const char** words)
 
 } // namespace
 
-bool run_file_pass(run_tables& tables, int count, const char** words)
+bool run_file_pass(run_tables& tables, site_writer* site, int count, const char** words)
 {
     input_reset();
     file_pass fp{tables};
+    fp.site = site;
     start_workers(fp);
     bool reported = read_words(fp, count, words);
     stop_workers(fp.queue);
@@ -309,6 +323,13 @@ bool run_file_pass(run_tables& tables, int count, const char** words)
         new_page(fp.pages);
         print_tree(fp.pages, tables.walk);
         if (settings.opt_modern) print_file_list(fp.pages, tables.files);
+    }
+    if (site && reported) {
+        if (settings.opt_concat)
+            site_write_walk(*site, tables.walk);
+        else
+            site_write_kept(*site);
+        site_finish(*site);
     }
     return reported;
 }

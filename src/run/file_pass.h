@@ -5,6 +5,7 @@
 #pragma once
 
 #include "report/report.h"
+#include "report/site.h"
 #include "symtab/idents.h"
 #include "symtab/symtab.h"
 
@@ -24,4 +25,5 @@ struct run_tables {
 
 // Reads every file the words match into the report; true when a report
 // was created.
-bool run_file_pass(run_tables& tables, int count, const char** words);
+// With a site, the site of the run too.
+bool run_file_pass(run_tables& tables, site_writer* site, int count, const char** words);

@@ -31,8 +31,19 @@ struct file_reading {
     text_in& stream;
     sym_tree& tree;
     scan_state scan;
-    page_writer pages; // this thread's own while it writes the file's part
+    page_writer pages;               // this thread's own while it writes the file's part
+    site_listing* listing = nullptr; // with a site: the file's listing page
 };
+
+// A line as the file has it: shown on the listing page, NULs and all, then
+// ended at its first NUL for the scan and the report.
+bool next_line(file_reading& r, text_line& line)
+{
+    if (!text_read_line(r.stream, line)) return false;
+    if (r.listing) listing_line(*r.listing, std::string_view(line.text, line.size));
+    cut_at_nul(line);
+    return true;
+}
 
 // Lines are scanned where they were read: the stream leaves room after
 // each for the scan's look-ahead.
@@ -52,7 +63,7 @@ void read_default(file_reading& r)
     scan_state& scan = r.scan;
     text_line line;
     int line_no = 0;
-    while (read_line(r.stream, line)) {
+    while (next_line(r, line)) {
         ++line_no;
         scan_line(scan, line.text, line.size);
         while (next_ident(scan)) enter_token(to.tree, scan.token, to.tag, line_no);
@@ -115,7 +126,7 @@ void read_modern(file_reading& r)
     spliced_line joined;
     text_line line;
     int line_no = 0;
-    while (read_line(r.stream, line)) {
+    while (next_line(r, line)) {
         ++line_no;
         take_physical(r, line_no, line);
         const std::string_view text(line.text, line.size);
@@ -148,6 +159,7 @@ void finish_table(file_reading& r, file_read& out)
         set_xref_heading(r.pages, r.match.tag);
         new_page(r.pages);
         print_tree(r.pages, walk);
+        if (r.listing) site_keep(out.kept, walk);
     }
     tree_clear(r.tree);
 }
@@ -176,6 +188,8 @@ struct read_task {
     text_in& stream;
     sym_tree& tree;
     file_read& out;
+    const site_writer* site; // with a site: where the listing goes,
+    std::uint32_t listing;   // as s<listing>.html
 };
 
 void read_into(read_task& t)
@@ -189,12 +203,21 @@ void read_into(read_task& t)
     file_reading r{t.match, t.stream, t.tree, {}, {}};
     r.scan.in_comment = t.start_comment;
     r.pages.sink = &t.out.text;
+    site_listing listing;
+    if (t.site) {
+        r.listing = &listing;
+        listing_begin(listing, t.match.name);
+    }
     read_open_file(r, t.out);
+    if (!t.site) return;
+    t.out.listed_lines = listing.lines;
+    listing_end(listing, t.site->dir, t.listing, t.out.site_err);
 }
 
 } // namespace
 
-file_read read_file(const file_match& m, int start_comment, ident_shards* shared)
+file_read read_file(const file_match& m, int start_comment, ident_shards* shared,
+                    const site_writer* site, std::uint32_t listing)
 {
     thread_local thread_reader mine;
     file_read out;
@@ -202,7 +225,7 @@ file_read read_file(const file_match& m, int start_comment, ident_shards* shared
     std::swap(stream.buf, mine.read_buf);
     mine.tree.shared = shared;
     // One reference taken: the task is held without an allocation of its own.
-    read_task task{m, start_comment, stream, mine.tree, out};
+    read_task task{m, start_comment, stream, mine.tree, out, site, listing};
     out.no_memory = !run_task([&task] { read_into(task); });
     text_close(stream);
     std::swap(stream.buf, mine.read_buf);

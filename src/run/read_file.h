@@ -6,8 +6,10 @@
 #pragma once
 
 #include "input/input.h"
+#include "report/site.h"
 #include "symtab/symtab.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,13 @@ struct file_read {
     int end_page = 0;               // the page its part of the report ends on
     std::string text;               // its listing and, in separate mode, its cross reference
     std::vector<sym_packed> packed; // combined mode: its keys
+    int listed_lines = 0;           // with a site: the lines of its listing page
+    site_error site_err;            // its listing page could not be written
+    site_names kept;                // separate mode, with a site: its names
 };
 
 // Reads the file of `m`, a comment open at its start when `start_comment`
 // is; in a combined run its table names the identifiers of `shared`.
-file_read read_file(const file_match& m, int start_comment, ident_shards* shared);
+// With a site, its listing page is written there as s<listing>.html.
+file_read read_file(const file_match& m, int start_comment, ident_shards* shared,
+                    const site_writer* site, std::uint32_t listing);

@@ -23,6 +23,7 @@ void usage()
         "       -p  Print C source (with linenumbers) as well.\n",
         "       -c  Concatanate input files(s)\n",
         "       -m  Modern C: // comments, C23 keywords, .h files, ** trees\n",
+        "       -w  Web site of the cross reference into \"dir\"\n",
         "       -o  Output to \"outfile\"\n\n",
         "Input files may have wild-card names\n",
         "Default input filetype is \".c\"\n",
@@ -41,10 +42,11 @@ void option_pass(int count, const char** words)
         if (!w || w[0] != '-') continue;
         for (const char* p = w + 1; *p; ++p) {
             char c = (*p >= 'A' && *p <= 'Z') ? char(*p - 'A' + 'a') : *p;
-            if (c == 'o') {
+            // The word after -o names the report, after -w the site.
+            if (c == 'o' || c == 'w') {
                 words[j++] = nullptr;
                 if (j >= count) usage();
-                settings.out_name = words[j];
+                (c == 'o' ? settings.out_name : settings.site_dir) = words[j];
                 break;
             }
             switch (c) {
@@ -88,7 +90,9 @@ int vok_main(int argc, char** argv)
 
     // Never given back: the run ends by exiting, which frees it all at once.
     run_tables tables;
-    bool reported = run_file_pass(tables, count, words.data());
+    site_writer site;
+    if (settings.site_dir) site_open(site, settings.site_dir);
+    bool reported = run_file_pass(tables, settings.site_dir ? &site : nullptr, count, words.data());
     report_close();
     if (reported && settings.opt_spool) spool_output(report_path());
     platform_exit(skipped_files() ? 1 : 0);

@@ -22,6 +22,10 @@
 #   expected/**/NAME.ref.prefix  the produced report must be a non-empty
 #                                prefix of this one (a report cut short)
 #
+# VOK_E2E_SITE=CHECKER runs the case again with "-w vok-site" before its
+# words: everything must be as the case expects (the site only adds files),
+# and CHECKER (check_site.py) then checks the site against the report.
+#
 # vok runs in the working directory with stdin from /dev/null and a PATH
 # that holds no `lp`, so that -s can never reach a real print queue.
 # Exit status: 0 pass, 1 fail, 77 skipped.
@@ -116,6 +120,14 @@ fi
 ARGS=()
 if [ -f "$CASE/args" ]; then
     mapfile -t ARGS <"$CASE/args"
+fi
+CASE_ARGS=("${ARGS[@]}")
+if [ -n "${VOK_E2E_SITE:-}" ]; then
+    if [ -f "$CASE/ulimit" ]; then
+        echo "$NAME: SKIPPED: with a file size limit the site's files would meet it first"
+        exit 77
+    fi
+    ARGS=(-w vok-site "${ARGS[@]}")
 fi
 LIMIT=()
 if [ -f "$CASE/ulimit" ]; then
@@ -212,6 +224,20 @@ if [ -f "$CASE/check.sh" ]; then
     if ! (cd "$RUN" && CASEDIR=$CASE bash "$CASE/check.sh"); then
         echo "$NAME: check.sh failed"
         FAILED=1
+    fi
+fi
+
+if [ -n "${VOK_E2E_SITE:-}" ]; then
+    status=$(cat "$WORK/out/status")
+    mapfile -t REPORTS < <(cd "$RUN" && find . -name '*.ref' -type f)
+    if [ "$status" != 255 ] && [ ${#REPORTS[@]} -eq 1 ]; then
+        if [ ! -f "$RUN/vok-site/index.html" ]; then
+            echo "$NAME: no site was written"
+            FAILED=1
+        elif ! python3 "$VOK_E2E_SITE" "$RUN/vok-site" "$RUN/${REPORTS[0]}" "${CASE_ARGS[@]}"; then
+            echo "$NAME: the site does not agree with the report"
+            FAILED=1
+        fi
     fi
 fi
 

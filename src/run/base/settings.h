@@ -18,6 +18,7 @@ struct run_settings {
     int page_width = 132;
     int sym_len = 8;
     const char* out_name = nullptr;
+    const char* site_dir = nullptr; // -w: the web site's directory
     // Derived from the above by derive_widths().
     int token_width = 10; // a token's characters: sym_len + 2, room for "()"
     int refs_per_line = 0;

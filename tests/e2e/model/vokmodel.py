@@ -91,6 +91,7 @@ USAGE = [
     b"       -p  Print C source (with linenumbers) as well.\n",
     b"       -c  Concatanate input files(s)\n",
     b"       -m  Modern C: // comments, C23 keywords, .h files, ** trees\n",
+    b"       -w  Web site of the cross reference into \"dir\"\n",
     b"       -o  Output to \"outfile\"\n\n",
     b"Input files may have wild-card names\n",
     b"Default input filetype is \".c\"\n",
@@ -359,12 +360,15 @@ class Vok:
                     self.sym_len = 31
                 elif c == "n":
                     self.page_width = 80
-                elif c == "o":
+                elif c in "ow":
+                    # The word after -o names the report, after -w the
+                    # web site, which the model does not write.
                     w[j] = None
                     j += 1
                     if j >= len(w):
                         self.usage()
-                    self.out_name = w[j]
+                    if c == "o":
+                        self.out_name = w[j]
                     break
                 elif c == "p":
                     self.opt_listing += 1
