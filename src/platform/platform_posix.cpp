@@ -607,7 +607,7 @@ void fill(text_in& in)
 // at a time, and the line feeds of the last block looked at are kept, so
 // that most lines take no load at all.  The slack after the data
 // (TEXT_LINE_SLACK) lets the last block run past its end.
-std::size_t find_lf(text_in& in, std::size_t from)
+[[gnu::always_inline]] inline std::size_t find_lf(text_in& in, std::size_t from)
 {
     std::size_t i = from;
     if (from - in.lf_block < 64) {
