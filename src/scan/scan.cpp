@@ -207,6 +207,9 @@ void scan_line(scan_state& s, char* line, std::size_t len)
     s.form_feeds = 0;
 }
 
+// Bytes of a plain run told one at a time before a search of 16.
+constexpr int PLAIN_STEPS = 4;
+
 int next_ident(scan_state& s)
 {
     char* const line = s.line;
@@ -216,8 +219,11 @@ int next_ident(scan_state& s)
     for (;;) {
         if (s.in_comment && !(p = skip_comment(s, p))) return 0;
         std::uint8_t next = step(p);
-        // Most plain runs end where a word begins: one test, not a second
-        // pass through the switch.
+        // Most plain runs are a few bytes long (a blank, "(", ", "): those
+        // bytes are told one at a time, before a search of 16.  Most end
+        // where a word begins: one test, not a second pass through the
+        // switch.
+        for (int k = 0; next == S_PLAIN && k < PLAIN_STEPS; ++k) next = step(++p);
         if (next == S_PLAIN) next = step(p = plain_end(p + 1));
         if (next == S_WORD) {
             const char* word = p;
