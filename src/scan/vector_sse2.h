@@ -22,11 +22,12 @@ using head_t = __m128i; // the 16 bytes at a word, loaded once
 
 inline __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// Bytes in [lo, lo + n], unsigned.
+// Bytes in [lo, lo + n], unsigned: the range moved to the bottom of the
+// signed bytes, one addition and one comparison.
 inline __m128i in_range(__m128i v, char lo, char n)
 {
-    __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(lo));
-    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(n)), d);
+    __m128i t = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - static_cast<unsigned char>(lo))));
+    return _mm_cmplt_epi8(t, _mm_set1_epi8(char(n - 127)));
 }
 
 inline __m128i is_byte(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
