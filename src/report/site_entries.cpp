@@ -28,9 +28,18 @@ struct site_place {
     const int* lines; // `count` line numbers, in order
     std::uint32_t count;
     std::uint32_t file;    // in site_writer::files
-    std::uint32_t numbers; // bytes its numbers take: digits and a blank each
+    std::uint32_t numbers; // bytes its numbers take: digits and a blank each, marks
     std::uint32_t shown;   // characters of its name as shown
+    bool defines;          // a number of it is marked as a definition
 };
+
+// With -m a line number may carry a definition's mark, its sign bit; without
+// -m none is marked.
+bool defined_at(int line) { return settings.opt_modern && line < 0; }
+unsigned line_no(int line) { return unsigned(line) & 0x7fffffffu; }
+
+// A definition's number is shown in <b></b>.
+constexpr std::uint32_t MARK_BYTES = 7;
 
 constexpr std::size_t PAGE_BYTES = 64 * 1024;
 // Entry pages one name index page lists.
@@ -100,9 +109,18 @@ std::size_t head_size(const site_place& p) { return 50 + 2 * std::size_t(p.shown
 void measure(site_place& p)
 {
     std::uint32_t n = p.count;
-    for (std::uint32_t k = 0; k < p.count; ++k)
-        n += std::uint32_t(digits(std::uint64_t(p.lines[k])));
-    p.numbers = n;
+    bool defines = false;
+    for (std::uint32_t k = 0; k < p.count; ++k) {
+        const int v = p.lines[k];
+        n += std::uint32_t(digits(line_no(v)));
+        if (defined_at(v)) {
+            n += MARK_BYTES;
+            defines = true;
+        }
+    }
+    // A row with a definition is marked: " class=d".
+    p.numbers = n + (defines ? 8 : 0);
+    p.defines = defines;
     p.shown = std::uint32_t(name_of(p).size());
 }
 
@@ -228,15 +246,29 @@ void close_entry(std::string& out, const site_place& p, const page_range& r, boo
 void put_row(std::string& out, const site_writer& s, const site_place& p, std::uint32_t from,
              std::uint32_t to)
 {
-    out += s.row_heads[p.file];
+    const std::string& head = s.row_heads[p.file];
+    if (p.defines) {
+        out += "<p class=d";
+        out.append(head, 2, std::string::npos);
+    } else {
+        out += head;
+    }
     for (std::uint32_t k = from; k < to; ++k) {
         // The number's digits from its end, a blank before them.
-        char buf[16];
+        char buf[24];
         char* const end = buf + sizeof buf;
         char* d = end;
-        for (unsigned v = unsigned(p.lines[k]);; v /= 10) {
+        const bool mark = defined_at(p.lines[k]);
+        if (mark) d -= 4;
+        char* const digits_end = d;
+        for (unsigned v = line_no(p.lines[k]);; v /= 10) {
             *--d = char('0' + v % 10);
             if (v < 10) break;
+        }
+        if (mark) {
+            std::memcpy(digits_end, "</b>", 4);
+            d -= 3;
+            std::memcpy(d, "<b>", 3);
         }
         *--d = ' ';
         out.append(d, std::size_t(end - d));
@@ -476,11 +508,17 @@ void write_name_index(site_writer& s, const std::vector<site_place>& places,
     s.name_pages = split ? std::uint32_t((ranges.size() + INDEX_PAGES - 1) / INDEX_PAGES) : 0;
 }
 
-void write_entries(site_writer& s, const std::vector<site_place>& places)
+void write_entries(site_writer& s, std::vector<site_place>& places)
 {
     std::size_t names = 0;
     for_each_name(places, [&](std::uint32_t, std::uint32_t) { ++names; });
     s.names_total = names;
+    // With -m, the rows of the files that define a name come first.
+    if (settings.opt_modern)
+        for_each_name(places, [&](std::uint32_t b, std::uint32_t e) {
+            std::stable_partition(places.begin() + b, places.begin() + e,
+                                  [](const site_place& p) { return p.defines; });
+        });
     make_row_heads(s);
     const std::vector<page_range> ranges = page_ranges(cut_pages(s, places));
     write_pages(s, places, ranges);
@@ -511,7 +549,7 @@ void site_write_kept(site_writer& s)
         const site_names& k = s.kept[f];
         const int* lines = k.lines.data();
         for (std::size_t i = 0; i < k.counts.size(); ++i) {
-            places.push_back({k.keys.data() + i * key_len, lines, k.counts[i], f, 0, 0});
+            places.push_back({k.keys.data() + i * key_len, lines, k.counts[i], f, 0, 0, false});
             measure(places.back());
             lines += k.counts[i];
         }
@@ -529,7 +567,7 @@ void site_write_walk(site_writer& s, const sym_walk& walk)
     in_ranges(places.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const sym_entry* e = walk.order[i].entry;
-            places[i] = {e->ident->key, e->lines(), e->count, file_of(walk, e), 0, 0};
+            places[i] = {e->ident->key, e->lines(), e->count, file_of(walk, e), 0, 0, false};
             measure(places[i]);
         }
     });

@@ -130,7 +130,8 @@ ol.src li:target { background: #fff3b0; }
      margin: 0 0 .3em; }
 .e h2 { font-family: monospace; margin: .6em 0 .1em; }
 .e p { margin: 0 0 0 2ch; text-indent: -2ch; overflow-wrap: anywhere; cursor: pointer; }
-.e p.d::after { content: " (defined)"; color: #8a8f96; }
+.e p.d::after { content: " (defined here)"; color: #8a8f96; }
+.e p b { color: #1f4f99; }
 .e p.more { cursor: auto; }
 .e:target { background: #fff8d6; border-left-color: #d9a400; }
 .dir h2 { font-family: monospace; font-weight: normal; }
@@ -270,7 +271,9 @@ var vok = (function () {
 
     function clickEntry(ev, row) {
         var a = row.querySelector("a"), w = wordAt(ev.clientX, ev.clientY);
-        if (!a || !w || w.node.parentNode !== row || !/^[0-9]+$/.test(w.word)) return;
+        if (!a || !w || !/^[0-9]+$/.test(w.word)) return;
+        var at = w.node.parentNode; // the row, or the <b> of a definition in it
+        if (at !== row && at.parentNode !== row) return;
         location.href = a.getAttribute("href") + "#L" + w.word;
     }
 
