@@ -22,14 +22,40 @@ const char blanks[34] = "                                 ";
 // Columns a line has for its numbers: refs_per_line five-column fields.
 int number_room() { return settings.refs_per_line * 5; }
 
-// Columns line number `v` takes: up to four digits fill five, a longer
-// number takes one blank before its digits, so no two numbers run together.
-int field_width(int v)
+// The widest field: a blank, a "*" and ten digits, or a blank and a "-"
+// and ten digits.
+constexpr std::size_t MAX_FIELD = 12;
+
+// Characters of v written in decimal.
+int digits(int v)
 {
-    if (v >= 0 && v < 10000) return 5;
     int len = v < 0 ? 2 : 1;
     for (; v <= -10 || v >= 10; v /= 10) ++len;
+    return len;
+}
+
+// Columns line number `v` takes: up to four characters fill five, a longer
+// number takes one blank before them, so no two numbers run together.  A
+// definition's number (with -m) has a "*" before its digits.
+int field_width(int v)
+{
+    if (unsigned(v) < 10000) return 5;
+    if (is_definition(v)) {
+        const int n = line_of(v);
+        return n < 1000 ? 5 : 2 + digits(n);
+    }
+    const int len = digits(v);
     return len < 5 ? 5 : len + 1;
+}
+
+// Writes line number v in its field of fw columns; returns the end.
+char* put_field(char* p, int v, int fw)
+{
+    if (!is_definition(v)) return format_num(p, v, fw);
+    const int n = line_of(v);
+    p = format_num(p, 0, fw - digits(n)); // the blanks, then a digit that the "*" covers
+    p[-1] = '*';
+    return format_num(p, n, 0);
 }
 
 void keep_name(page_writer& w, const char* name, std::size_t width)
@@ -62,7 +88,7 @@ const field_table& fields5()
 struct walk_places {
     const walk_order& order;
     const std::vector<std::array<char, 8>>& tags;
-    const std::vector<char>& wide_tags; // beside tags: line numbers of 10000 or more
+    const std::vector<char>& wide_tags; // beside tags: WIDE_LINES, MARKED_LINES
     const std::vector<char>& lf_tags;   // beside tags: a line feed in the tag
 };
 
@@ -178,6 +204,29 @@ char* put_short_numbers(line_stage& st, const walk_item* begin, const walk_item*
     return p;
 }
 
+// The same for numbers below 10000 of which some are marked, those below
+// 1000 ("  *46").
+char* put_short_marked(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
+{
+    const std::uint32_t per = std::uint32_t(std::max(settings.refs_per_line, 1));
+    const field_table& fields = fields5();
+    std::uint32_t k = 0; // numbers on the line
+    for (const walk_item* e = begin; e < end; ++e) {
+        const int* lines = e->entry->lines();
+        for (std::uint32_t i = 0, n = e->entry->count; i < n; ++i, ++k, p += 5) {
+            if (k == per) {
+                end_line(st, p);
+                p = next_line(st);
+                k = 0;
+            }
+            const int v = lines[i];
+            std::memcpy(p, fields[unsigned(line_of(v))].data(), 8);
+            if (is_definition(v)) p[4 - digits(line_of(v))] = '*';
+        }
+    }
+    return p;
+}
+
 // The same for numbers of any size: up to four digits fill five columns, a
 // longer number takes as many as it needs and one blank.
 char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
@@ -194,11 +243,11 @@ char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, 
                 end_line(st, p);
                 p = next_line(st);
             }
-            if (fw == 5) {
+            if (unsigned(v) < 10000) {
                 std::memcpy(p, fields[unsigned(v)].data(), 8);
                 p += 5;
             } else {
-                p = format_num(p, v, fw);
+                p = put_field(p, v, fw);
             }
         }
     }
@@ -231,8 +280,10 @@ void print_symbol(line_stage& st, const walk_places& wk, const walk_item* begin,
     char* p = line + width + st.head_len;
     // A tag whose files have no line of 10000 or more prints every number in
     // five columns: the lines break at a count, not at a width.
-    p = wk.wide_tags[begin->tag] ? put_numbers(st, begin, end, p)
-                                 : put_short_numbers(st, begin, end, p);
+    const char wide = wk.wide_tags[begin->tag];
+    p = wide & WIDE_LINES     ? put_numbers(st, begin, end, p)
+        : wide & MARKED_LINES ? put_short_marked(st, begin, end, p)
+                              : put_short_numbers(st, begin, end, p);
     end_line(st, p);
 }
 
@@ -359,7 +410,10 @@ std::vector<print_part> cut_parts(const page_writer& w, const walk_places& wk)
             bytes = 0;
         }
         std::size_t lines = lines_of(refs);
-        if (wk.wide_tags[order[i].tag]) {
+        // No field is wider than MAX_FIELD: a key whose numbers fit at
+        // that width takes one line, whatever they are.
+        if ((wk.wide_tags[order[i].tag] & WIDE_LINES) &&
+            refs * MAX_FIELD > std::size_t(number_room())) {
             std::size_t end = i + 1;
             while (end < order.size() && order[end].key_refs == 0) ++end;
             lines = lines_of(&order[i], order.data() + end);

@@ -6,6 +6,7 @@
 #include "report/report.h"
 #include "run/base/parallel.h"
 #include "run/base/settings.h"
+#include "scan/defs.h"
 #include "scan/scan.h"
 #include "symtab/symtab.h"
 
@@ -22,6 +23,7 @@ namespace {
 struct thread_reader {
     std::vector<char> read_buf;
     sym_tree tree;
+    defs_state defs; // today's C: the definitions of the file
     ~thread_reader() { tree_release(tree); }
 };
 
@@ -30,6 +32,7 @@ struct file_reading {
     const file_match& match;
     text_in& stream;
     sym_tree& tree;
+    defs_state& defs;
     scan_state scan;
     page_writer pages;               // this thread's own while it writes the file's part
     site_listing* listing = nullptr; // with a site: the file's listing page
@@ -113,16 +116,34 @@ void take_physical(file_reading& r, int line_no, text_line& line)
     if (settings.opt_listing) list_physical(r.pages, line_no, line);
 }
 
-void scan_logical(scan_state& scan, ident_sink to, const logical_line l)
+// The occurrences the recogniser has found to be definitions are marked.
+void mark_defined(defs_state& d)
+{
+    for (int* line : d.defined) mark_definition(*line);
+    d.defined.clear();
+}
+
+// Every token goes to the recogniser; each identifier is entered at once,
+// and marked when the recogniser has told it is a definition.
+void scan_logical(scan_state& scan, defs_state& defs, ident_sink to, const logical_line l)
 {
     modern_line(scan, l.text, l.len);
-    while (next_modern_ident(scan))
-        enter_token(to.tree, scan.token, to.tag, line_at(l, scan.ident_pos));
+    for (modern_token t; next_modern_token(scan, t);) {
+        if (t.kind != MT_IDENT) {
+            defs_token(defs, t);
+            continue;
+        }
+        take_modern_ident(scan, t);
+        defs_ident(defs, t, enter_token(to.tree, scan.token, to.tag, line_at(l, scan.ident_pos)));
+    }
+    defs_line_end(defs);
+    mark_defined(defs);
 }
 
 void read_modern(file_reading& r)
 {
     const ident_sink to{r.tree, r.match.tag};
+    defs_start(r.defs);
     spliced_line joined;
     text_line line;
     int line_no = 0;
@@ -131,14 +152,16 @@ void read_modern(file_reading& r)
         take_physical(r, line_no, line);
         const std::string_view text(line.text, line.size);
         if (joined.lines == 0 && !splice_follows(text)) {
-            scan_logical(r.scan, to, {line.text, line.size, line_no, nullptr});
+            scan_logical(r.scan, r.defs, to, {line.text, line.size, line_no, nullptr});
             continue;
         }
         if (splice_add(joined, text, line_no)) continue;
-        scan_logical(r.scan, to, joined_line(joined));
+        scan_logical(r.scan, r.defs, to, joined_line(joined));
         joined.lines = 0;
     }
-    if (joined.lines != 0) scan_logical(r.scan, to, joined_line(joined));
+    if (joined.lines != 0) scan_logical(r.scan, r.defs, to, joined_line(joined));
+    defs_end(r.defs);
+    mark_defined(r.defs);
 }
 
 // ---- the file's table --------------------------------------------------
@@ -187,6 +210,7 @@ struct read_task {
     int start_comment;
     text_in& stream;
     sym_tree& tree;
+    defs_state& defs;
     file_read& out;
     const site_writer* site; // with a site: where the listing goes,
     std::uint32_t listing;   // as s<listing>.html
@@ -200,7 +224,7 @@ void read_into(read_task& t)
     t.out.error = t.match.error ? t.match.error : t.stream.error;
     t.out.id = t.stream.id;
     if (!t.out.opened) return;
-    file_reading r{t.match, t.stream, t.tree, {}, {}};
+    file_reading r{t.match, t.stream, t.tree, t.defs, {}, {}};
     r.scan.in_comment = t.start_comment;
     r.pages.sink = &t.out.text;
     site_listing listing;
@@ -225,7 +249,7 @@ file_read read_file(const file_match& m, int start_comment, ident_shards* shared
     std::swap(stream.buf, mine.read_buf);
     mine.tree.shared = shared;
     // One reference taken: the task is held without an allocation of its own.
-    read_task task{m, start_comment, stream, mine.tree, out, site, listing};
+    read_task task{m, start_comment, stream, mine.tree, mine.defs, out, site, listing};
     out.no_memory = !run_task([&task] { read_into(task); });
     text_close(stream);
     std::swap(stream.buf, mine.read_buf);

@@ -92,7 +92,12 @@ struct modern_token {
     const char* text = nullptr;
     std::size_t len = 0;
     modern_kind kind = MT_PUNCT;
+    std::uint8_t keyword = 0; // MT_KEYWORD: its place in modern_keywords
 };
+
+// The keywords of C23.
+constexpr std::size_t MODERN_KEYWORDS = 59;
+extern const char* const modern_keywords[MODERN_KEYWORDS];
 
 // True when a token was found (in t; s.scan_pos is then past it), false at
 // the end of the line.

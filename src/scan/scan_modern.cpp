@@ -8,6 +8,13 @@
 #include <algorithm>
 #include <cstring>
 
+// The searches a vector at a time, or their plain twins.
+#if defined(__SSE2__) && !defined(VOK_NO_SIMD)
+#include "scan/vector_sse2.h"
+#else
+#include "scan/vector_plain.h"
+#endif
+
 namespace {
 
 enum modern_class : std::uint8_t {
@@ -53,22 +60,29 @@ inline bool ident_char(const char* p) { return cls(p) == MC_IDENT || cls(p) == M
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
+} // namespace
+
 // The 59 keywords of C23, compared on the whole word, case kept.
-const char* const keywords[] = {"auto",       "break",      "case",           "char",
-                                "const",      "continue",   "default",        "do",
-                                "double",     "else",       "enum",           "extern",
-                                "float",      "for",        "goto",           "if",
-                                "int",        "long",       "register",       "return",
-                                "short",      "signed",     "sizeof",         "static",
-                                "struct",     "switch",     "typedef",        "union",
-                                "unsigned",   "void",       "volatile",       "while",
-                                "inline",     "restrict",   "_Bool",          "_Complex",
-                                "_Imaginary", "_Alignas",   "_Alignof",       "_Atomic",
-                                "_Generic",   "_Noreturn",  "_Static_assert", "_Thread_local",
-                                "alignas",    "alignof",    "bool",           "constexpr",
-                                "false",      "nullptr",    "static_assert",  "thread_local",
-                                "true",       "typeof",     "typeof_unqual",  "_BitInt",
-                                "_Decimal32", "_Decimal64", "_Decimal128"};
+const char* const modern_keywords[MODERN_KEYWORDS] = {
+    "auto",       "break",      "case",           "char",
+    "const",      "continue",   "default",        "do",
+    "double",     "else",       "enum",           "extern",
+    "float",      "for",        "goto",           "if",
+    "int",        "long",       "register",       "return",
+    "short",      "signed",     "sizeof",         "static",
+    "struct",     "switch",     "typedef",        "union",
+    "unsigned",   "void",       "volatile",       "while",
+    "inline",     "restrict",   "_Bool",          "_Complex",
+    "_Imaginary", "_Alignas",   "_Alignof",       "_Atomic",
+    "_Generic",   "_Noreturn",  "_Static_assert", "_Thread_local",
+    "alignas",    "alignof",    "bool",           "constexpr",
+    "false",      "nullptr",    "static_assert",  "thread_local",
+    "true",       "typeof",     "typeof_unqual",  "_BitInt",
+    "_Decimal32", "_Decimal64", "_Decimal128"};
+
+namespace {
+
+const auto& keywords = modern_keywords;
 
 constexpr std::size_t LONGEST_KEYWORD = 14;
 
@@ -138,13 +152,15 @@ const keyword_table keyword_set = [] {
     }
 }();
 
+// 1 + the keyword's place in modern_keywords, 0 when the word is none.
 // Entry 0 has length 0, which no word has.
-[[gnu::always_inline]] inline bool is_keyword(const char* text, std::size_t n)
+[[gnu::always_inline]] inline std::uint8_t keyword_of(const char* text, std::size_t n)
 {
-    if (n - 2 > LONGEST_KEYWORD - 2) return false;
+    if (n - 2 > LONGEST_KEYWORD - 2) return 0;
     const std::uint64_t lo = word_lo(text, n), tail = word_tail(text, n);
-    const keyword_entry& k = keyword_set.entries[keyword_set.index[keyword_set.slot(lo, tail, n)]];
-    return k.len == n && k.lo == lo && k.tail == tail;
+    const std::uint8_t i = keyword_set.index[keyword_set.slot(lo, tail, n)];
+    const keyword_entry& k = keyword_set.entries[i];
+    return k.len == n && k.lo == lo && k.tail == tail ? i : 0;
 }
 
 // "L", "u", "U" and "u8" right before a quote are part of the literal.
@@ -159,10 +175,12 @@ bool is_prefix(const char* w, std::size_t n)
 const char* skip_literal(const char* p)
 {
     const char q = *p++;
-    for (;; ++p) {
+    for (;;) {
+        p = quote_stop(p, q);
         if (*p == q) return p + 1;
         if (*p == '\0') return p;
-        if (*p == '\\' && p[1] != '\0') ++p;
+        if (p[1] == '\0') return p + 1; // a backslash at the end
+        p += 2;
     }
 }
 
@@ -183,8 +201,8 @@ const char* skip_number(const char* p)
 const char* close_comment(const char* p, int& in_comment)
 {
     for (;; ++p) {
-        p = std::strchr(p, '*');
-        if (!p) return nullptr;
+        p = star_or_end(p);
+        if (!*p) return nullptr;
         if (p[1] == '/') {
             in_comment = 0;
             return p + 2;
@@ -252,13 +270,12 @@ inline const char* skip_punct(const char* p)
 {
     const std::size_t width = std::size_t(settings.token_width);
     std::size_t n = std::min(std::size_t(end - word), width - 2);
-    std::memcpy(s.token, word, n);
-    while (blank(*end)) ++end;
+    put_word(s.token, word, load(word), n);
+    end = blank_end(end);
     if (*end == '(') {
         s.token[n++] = '(';
         s.token[n++] = ')';
     }
-    std::memset(s.token + n, ' ', width - n);
     s.token[width] = '\0';
     return end;
 }
@@ -282,10 +299,7 @@ inline const char* found(modern_token& t, modern_kind kind, const char* begin, c
         switch (cls(p)) {
         // A run of blanks is stepped over whole: the next blank would only
         // come back here.
-        case MC_BLANK:
-            do ++p;
-            while (cls(p) == MC_BLANK);
-            continue;
+        case MC_BLANK: p = blank_end(p + 1); continue;
         case MC_END:
         case MC_NEWLINE: return nullptr;
         case MC_SLASH:
@@ -312,12 +326,13 @@ inline const char* found(modern_token& t, modern_kind kind, const char* begin, c
             return found(t, MT_PUNCT, begin, skip_punct(p));
         case MC_IDENT: {
             s.line_head = false;
-            do ++p;
-            while (ident_char(p));
+            p = word_end(p + 1);
             const std::size_t n = std::size_t(p - begin);
             if ((*p == '"' || *p == '\'') && is_prefix(begin, n))
                 return found(t, MT_LITERAL, begin, skip_literal(p));
-            return found(t, is_keyword(begin, n) ? MT_KEYWORD : MT_IDENT, begin, p);
+            const std::uint8_t k = keyword_of(begin, n);
+            t.keyword = std::uint8_t(k - 1);
+            return found(t, k ? MT_KEYWORD : MT_IDENT, begin, p);
         }
         default: s.line_head = false; return found(t, MT_PUNCT, begin, skip_punct(p));
         }

@@ -48,9 +48,16 @@ inline const char* past_word(const char* p, head_t) { return word_end(p + 1); }
 // The first byte at or after p that the scan does not step over: the
 // start of a word, a number, a comment or a constant, a "#", a form feed,
 // the end.
-const char* plain_end(const char* p)
+inline const char* plain_end(const char* p)
 {
     while (!stop_byte[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
+// The first byte at or after p that is no blank, tab or form feed.
+inline const char* blank_end(const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\f') ++p;
     return p;
 }
 

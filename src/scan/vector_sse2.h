@@ -74,6 +74,17 @@ inline const char* past_word(const char* p, __m128i head)
     }
 }
 
+// The first byte at or after p that is no blank, tab or form feed.
+inline const char* blank_end(const char* p)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        __m128i blank =
+            _mm_or_si128(is_byte(v, ' '), _mm_or_si128(is_byte(v, '\t'), is_byte(v, '\f')));
+        if (unsigned m = ~mask_of(blank) & 0xffff) return first(p, m);
+    }
+}
+
 // The first "*" at or after p, or the terminator.
 const char* star_or_end(const char* p)
 {

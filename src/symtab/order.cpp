@@ -161,7 +161,8 @@ std::vector<std::size_t> files_by_tag(const sym_keys& keys, sym_walk& walk,
             std::memcpy(walk.tags.back().data(), keys.files[files[i]].file_tag, 8);
             walk.wide_tags.push_back(0);
         }
-        if (keys.files[files[i]].wide_lines) walk.wide_tags.back() = 1;
+        if (keys.files[files[i]].wide_lines) walk.wide_tags.back() |= WIDE_LINES;
+        if (keys.files[files[i]].marked_lines) walk.wide_tags.back() |= MARKED_LINES;
         tag_of[files[i]] = std::uint32_t(walk.tags.size() - 1);
     }
     return files;

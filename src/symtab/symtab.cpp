@@ -151,13 +151,14 @@ void empty_nodes(hash_index<sym_node>& ix, const std::vector<sym_node*>& nodes)
     empty_index(ix);
 }
 
-void new_ref(sym_tree& tree, sym_node* node, int line)
+int* new_ref(sym_tree& tree, sym_node* node, int line)
 {
     ++node->refs;
     ref_entry* last = node->last_ref;
     if (last && last->count < last->cap) {
-        last->lines()[last->count++] = line;
-        return;
+        int* at = &last->lines()[last->count++];
+        *at = line;
+        return at;
     }
     std::uint32_t cap = last ? std::min(2 * last->cap + 2, LAST_RUN) : FIRST_RUN;
     auto* r =
@@ -169,6 +170,33 @@ void new_ref(sym_tree& tree, sym_node* node, int line)
     else
         node->first_ref = r;
     node->last_ref = r;
+    return r->lines();
+}
+
+// Copies a node's line numbers to `to`; returns the end.  With -m it also
+// tells whether any is marked.
+int* copy_lines(const sym_node* n, int* to, bool& marked)
+{
+    int any = 0;
+    for (const ref_entry* r = n->first_ref; r; r = r->next) {
+        if (settings.opt_modern)
+            for (std::uint32_t i = 0; i < r->count; ++i) any |= r->lines()[i];
+        std::memcpy(to, r->lines(), r->count * sizeof(int));
+        to += r->count;
+    }
+    marked = any < 0;
+    return to;
+}
+
+// A number of the entry takes more than five columns: one of 10000 or
+// more, or a marked one of 1000 or more ("*" and four digits).
+bool wide_entry(const sym_entry* e, const int* end, bool marked)
+{
+    if (e->count == 0) return false;
+    if (!settings.opt_modern) return end[-1] >= 10000 || e->first_line < 0;
+    // A file's line numbers only grow: its entry's last is its largest.
+    const int last = line_of(end[-1]);
+    return last >= 10000 || (marked && last >= 1000);
 }
 
 void pack_tag(const sym_tree& tree, std::uint64_t tag, sym_packed& out)
@@ -187,13 +215,10 @@ void pack_tag(const sym_tree& tree, std::uint64_t tag, sym_packed& out)
         auto* e = reinterpret_cast<sym_entry*>(w);
         e->ident = n->ident;
         e->count = n->refs;
-        int* to = &e->first_line;
-        for (const ref_entry* r = n->first_ref; r; r = r->next) {
-            std::memcpy(to, r->lines(), r->count * sizeof(int));
-            to += r->count;
-        }
-        // A file's line numbers only grow: its entry's last is its largest.
-        if (e->count > 0 && (to[-1] >= 10000 || e->first_line < 0)) out.wide_lines = true;
+        bool marked = false;
+        const int* end = copy_lines(n, &e->first_line, marked);
+        if (wide_entry(e, end, marked)) out.wide_lines = true;
+        if (marked) out.marked_lines = true;
         w += entry_words(n->refs);
     }
 }
@@ -212,13 +237,13 @@ void make_sort_key(const char* tok, char* out)
     std::memset(out + n, ' ', width - n);
 }
 
-void enter_token(sym_tree& tree, const char* token, const char* tag, int line)
+int* enter_token(sym_tree& tree, const char* token, const char* tag, int line)
 {
     std::uint32_t h = hash_token(token, token_width());
     sym_node* node = find_or_make(
         tag_index(tree, tag), h, [token](const sym_node* e) { return same_token(e, token); },
         [&] { return new_node(tree, h, token, tag); });
-    new_ref(tree, node, line);
+    return new_ref(tree, node, line);
 }
 
 void tree_pack(sym_tree& tree, std::vector<sym_packed>& out)

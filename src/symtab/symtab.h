@@ -79,8 +79,14 @@ struct sym_tree {
 };
 
 // Records the identifier `token` (sym_len + 2 characters) as occurring on
-// line `line` of the file whose 8-character tag is `tag`.
-void enter_token(sym_tree& tree, const char* token, const char* tag, int line);
+// line `line` of the file whose 8-character tag is `tag`.  Returns where
+// the table keeps that line number, which stays in place until the table
+// is packed or cleared.
+int* enter_token(sym_tree& tree, const char* token, const char* tag, int line);
+
+// Marks the occurrence whose line number is kept at `line` as a definition
+// (with -m).
+inline void mark_definition(int& line) { line |= LINE_MARK; }
 
 // Writes the sort key of `tok` (sym_len + 2 characters) to `out`.
 void make_sort_key(const char* tok, char* out);
@@ -91,8 +97,9 @@ struct sym_packed {
     std::unique_ptr<std::uint64_t[]> words;
     std::size_t entries = 0;
     char file_tag[8];
-    bool wide_lines = false; // a line number of five digits or more
-    std::uint32_t file = 0;  // its file's place among the files read; its reader sets it
+    bool wide_lines = false;   // a line number of five digits or more (or, marked, four)
+    bool marked_lines = false; // with -m: a line number marked as a definition
+    std::uint32_t file = 0;    // its file's place among the files read; its reader sets it
 };
 
 // The keys of a table that takes no more entries: the files' entries in

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // An identifier as written: the first two parts of a key.
@@ -30,6 +31,21 @@ struct sym_ident {
 // The identifier's token: sym_len + 2 characters, "()" marking a call,
 // blanks after it.
 inline const char* token_of(const sym_ident* id) { return id->key + settings.token_width; }
+
+// With -m a line number tells whether its occurrence defines the name: a
+// definition's carries LINE_MARK, the sign bit, so that a reference takes
+// no more room.  Without -m no number is marked.
+constexpr int LINE_MARK = std::numeric_limits<int>::min();
+
+inline bool is_definition(int line) { return settings.opt_modern && line < 0; }
+// The line number without its mark.
+inline int line_of(int line) { return settings.opt_modern ? line & ~LINE_MARK : line; }
+
+// What sym_walk::wide_tags tells of the line numbers of a tag's files: one
+// takes more than five columns (10000 or more, or a marked one of 1000 or
+// more); one is marked.
+constexpr char WIDE_LINES = 1;
+constexpr char MARKED_LINES = 2;
 
 // A key's line numbers from one file, packed when the file's table is
 // done; the numbers follow the first.
@@ -61,7 +77,7 @@ struct file_words {
 struct sym_walk {
     walk_order order;                      // the places of all keys, in key order
     std::vector<std::array<char, 8>> tags; // the file tags, in order
-    std::vector<char> wide_tags;           // beside tags: a line number of 10000 or more
+    std::vector<char> wide_tags;           // beside tags: WIDE_LINES, MARKED_LINES
     std::vector<file_words> files;         // sorted by address, for file_of
 };
 

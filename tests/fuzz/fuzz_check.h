@@ -123,3 +123,4 @@ inline std::string_view check_token(std::string_view tok, std::size_t width)
 int fuzz_scanner_one(const std::uint8_t* data, std::size_t size);
 int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size);
 int fuzz_modern_one(const std::uint8_t* data, std::size_t size);
+int fuzz_defs_one(const std::uint8_t* data, std::size_t size);

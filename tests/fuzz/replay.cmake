@@ -8,6 +8,7 @@ add_executable(fuzz_replay
   ${vok_fuzz_dir}/fuzz_scanner.cpp
   ${vok_fuzz_dir}/fuzz_pipeline.cpp
   ${vok_fuzz_dir}/fuzz_modern.cpp
+  ${vok_fuzz_dir}/fuzz_defs.cpp
   ${vok_fuzz_dir}/fuzz_platform.cpp)
 target_link_libraries(fuzz_replay PRIVATE vok_core)
 target_link_options(fuzz_replay PRIVATE ${vok_fuzz_wraps})

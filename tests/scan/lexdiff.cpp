@@ -238,9 +238,9 @@ std::vector<occurrence> report_idents(const std::string& report)
             name = field;
             if (name.ends_with("()")) name.resize(name.size() - 2);
         }
-        // Five columns a number: one of five digits touches the one before.
-        for (std::size_t i = 34; i + 5 <= line.size(); i += 5)
-            out.push_back({std::stoi(line.substr(i, 5)), name});
+        // The numbers stand apart by blanks; a definition's has a "*".
+        std::istringstream nums(line.substr(34));
+        for (std::string n; nums >> n;) out.push_back({std::stoi(n.substr(n[0] == '*')), name});
     }
     return out;
 }

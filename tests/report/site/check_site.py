@@ -165,7 +165,7 @@ def read_report(path, combined):
             tag = rest[:8]
             rest = rest[9:]
         for n in rest.split():
-            refs[(section if not combined else 0, token, tag)][int(n)] += 1
+            refs[(section if not combined else 0, token, tag)][int(n.lstrip("*"))] += 1  # "*12": a definition
     return refs, files
 
 
