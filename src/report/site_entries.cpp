@@ -33,11 +33,6 @@ struct site_place {
     bool defines;          // a number of it is marked as a definition
 };
 
-// With -m a line number may carry a definition's mark, its sign bit; without
-// -m none is marked.
-bool defined_at(int line) { return settings.opt_modern && line < 0; }
-unsigned line_no(int line) { return unsigned(line) & 0x7fffffffu; }
-
 // A definition's number is shown in <b></b>.
 constexpr std::uint32_t MARK_BYTES = 7;
 
@@ -112,8 +107,8 @@ void measure(site_place& p)
     bool defines = false;
     for (std::uint32_t k = 0; k < p.count; ++k) {
         const int v = p.lines[k];
-        n += std::uint32_t(digits(line_no(v)));
-        if (defined_at(v)) {
+        n += std::uint32_t(digits(unsigned(line_of(v))));
+        if (is_definition(v)) {
             n += MARK_BYTES;
             defines = true;
         }
@@ -258,10 +253,10 @@ void put_row(std::string& out, const site_writer& s, const site_place& p, std::u
         char buf[24];
         char* const end = buf + sizeof buf;
         char* d = end;
-        const bool mark = defined_at(p.lines[k]);
+        const bool mark = is_definition(p.lines[k]);
         if (mark) d -= 4;
         char* const digits_end = d;
-        for (unsigned v = line_no(p.lines[k]);; v /= 10) {
+        for (unsigned v = unsigned(line_of(p.lines[k]));; v /= 10) {
             *--d = char('0' + v % 10);
             if (v < 10) break;
         }

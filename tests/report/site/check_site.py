@@ -34,6 +34,7 @@ class Page(html.parser.HTMLParser):
         self.in_h2 = False
         self.row = None  # [href, path, text]
         self.in_a = False
+        self.in_b = False
         self.depth = 0  # of divs within the entry
 
     def handle_starttag(self, tag, attrs):
@@ -59,12 +60,16 @@ class Page(html.parser.HTMLParser):
         elif self.row is not None and tag == "a":
             self.row[0] = a.get("href")
             self.in_a = True
+        elif self.row is not None and tag == "b":
+            self.in_b = True  # a definition's number, written "*N" here as in the report
 
     def handle_endtag(self, tag):
         if tag == "h2":
             self.in_h2 = False
         elif tag == "a":
             self.in_a = False
+        elif tag == "b":
+            self.in_b = False
         elif tag == "p":
             self.end_row()
         elif tag == "div" and self.entry is not None:
@@ -84,7 +89,7 @@ class Page(html.parser.HTMLParser):
         if self.in_h2:
             self.entry[1] += data
         elif self.row is not None:
-            self.row[1 if self.in_a else 2] += data
+            self.row[1 if self.in_a else 2] += "*" + data if self.in_b else data
 
 
 def parse(path):
@@ -165,7 +170,7 @@ def read_report(path, combined):
             tag = rest[:8]
             rest = rest[9:]
         for n in rest.split():
-            refs[(section if not combined else 0, token, tag)][int(n.lstrip("*"))] += 1  # "*12": a definition
+            refs[(section if not combined else 0, token, tag)][n] += 1  # "*12": a definition
     return refs, files
 
 
@@ -256,6 +261,10 @@ def main(argv):
                 if token in seen_heads:
                     faults.append(f"{n}: a second entry {token}")
                 seen_heads.add(token)
+            # With -m, the rows of the files that define the name come first.
+            defines = ["*" in text for _, _, text in rows]
+            if defines != sorted(defines, reverse=True):
+                faults.append(f"{n}: {token}: a row with a definition after one without")
             for href, _, text in rows:
                 f = listing_of.get(href)
                 if f is None:
@@ -263,7 +272,7 @@ def main(argv):
                     continue
                 key = (0, token, tags[f]) if combined else (f, token, None)
                 for num in text.split():
-                    got[key][int(num)] += 1
+                    got[key][num] += 1
     want = {(s, t.rstrip(), tag): c for (s, t, tag), c in refs.items()}
     for key in sorted(set(want) | set(got), key=str):
         if want.get(key) != got.get(key):
