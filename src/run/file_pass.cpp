@@ -207,11 +207,14 @@ void consume(file_pass& fp, file_job& job)
     if (!settings.opt_concat) return;
     run_tables& t = fp.tables;
     for (sym_packed& p : read.packed) {
-        p.file = std::uint32_t(t.files.size());
+        p.file = t.files_read;
         t.keys.files.push_back(std::move(p));
     }
-    t.files.push_back({{}, job.match.path});
-    std::memcpy(t.files.back().tag, job.match.tag, sizeof job.match.tag);
+    ++t.files_read;
+    if (settings.opt_modern) {
+        t.files.push_back({{}, job.match.path});
+        std::memcpy(t.files.back().tag, job.match.tag, sizeof job.match.tag);
+    }
 }
 
 // Files are read in the order they are written, so the oldest one is most

@@ -9,15 +9,18 @@
 #include "symtab/idents.h"
 #include "symtab/symtab.h"
 
+#include <cstdint>
 #include <vector>
 
-// What a combined run keeps to its end: the files read, in order; their
-// keys (each sym_packed names its file by its place in `files`) and the
-// identifiers they name; and the walk of the keys in order, made once and
-// read by every writer.  vok_main owns it, and the exit gives its memory
-// back all at once; the file pass fills it.
+// What a combined run keeps to its end: how many files it read, and with
+// -m which they were, in order; their keys (each sym_packed names its file
+// by its place among the files read) and the identifiers they name; and
+// the walk of the keys in order, made once and read by every writer.
+// vok_main owns it, and the exit gives its memory back all at once; the
+// file pass fills it.
 struct run_tables {
-    std::vector<listed_file> files;
+    std::uint32_t files_read = 0;
+    std::vector<listed_file> files; // -m: the files read, for the list after the cross reference
     sym_keys keys;
     ident_shards idents;
     sym_walk walk;
