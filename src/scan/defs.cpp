@@ -279,7 +279,7 @@ int match_paren(const atom_t* a, int i, int e)
     return e;
 }
 
-struct specs {
+struct decl_specs {
     bool is_typedef = false;
     bool is_extern = false;
     bool has_type = false;
@@ -310,7 +310,7 @@ bool type_follows(std::uint8_t next)
 }
 
 // Reads the specifiers from a[i]; returns where the declarators begin.
-int parse_specs(const atom_t* a, int i, int e, specs& s)
+int parse_decl_specs(const atom_t* a, int i, int e, decl_specs& s)
 {
     for (; i < e; ++i) {
         const std::uint8_t c = a[i].code;
@@ -473,7 +473,7 @@ template <typename F> void split(const atom_t* a, int b, int e, std::uint8_t sep
     f(from, e);
 }
 
-void learn_type(defs_state& d, const atom_t* a, const specs& s)
+void learn_type(defs_state& d, const atom_t* a, const decl_specs& s)
 {
     if (s.type_name >= 0) add_type(d, a[s.type_name].hash);
 }
@@ -485,8 +485,8 @@ void define_parameter(defs_state& d, const atom_t* a, int b, int e, bool define_
 {
     // Beside others, a lone name is a type without a parameter name.
     if (e - b == 1 && a[b].code == A_IDENT && !lone_is_name) return;
-    specs s;
-    const int i = parse_specs(a, b, e, s);
+    decl_specs s;
+    const int i = parse_decl_specs(a, b, e, s);
     declarator dc;
     parse_declarator(d, a, i, e, dc);
     if (dc.name < 0) return;
@@ -543,8 +543,8 @@ bool analyse(defs_state& d, const statement& st, int b, int e);
 void define_kr_parameters(defs_state& d, const atom_t* a, int b, int e)
 {
     split(a, b, e, A_SEMI, [&](int sb, int se) {
-        specs s;
-        int i = parse_specs(a, sb, se, s);
+        decl_specs s;
+        int i = parse_decl_specs(a, sb, se, s);
         while (i < se) {
             declarator dc;
             const int j = parse_declarator(d, a, i, se, dc);
@@ -567,8 +567,8 @@ int past_macro_uses(const atom_t* a, int i, int e)
 }
 
 // What one declarator with a name defines.
-bool define_declarator(defs_state& d, const statement& st, const specs& s, const declarator& dc,
-                       bool initialized, bool last, int rest, int e)
+bool define_declarator(defs_state& d, const statement& st, const decl_specs& s,
+                       const declarator& dc, bool initialized, bool last, int rest, int e)
 {
     const atom_t* a = st.a;
     const atom_t& name = a[dc.name];
@@ -599,8 +599,8 @@ bool define_declarator(defs_state& d, const statement& st, const specs& s, const
 bool analyse(defs_state& d, const statement& st, int b, int e)
 {
     const atom_t* a = st.a;
-    specs s;
-    int i = parse_specs(a, b, e, s);
+    decl_specs s;
+    int i = parse_decl_specs(a, b, e, s);
     bool first = true, named = false, body = false;
     while (i < e) {
         declarator dc;
@@ -932,8 +932,8 @@ bool kr_declarations(const defs_state& d, const defs_context& c)
     const int open = int(c.kr_open), close = match_paren(a, open, int(d.parse.atoms.size()));
     bool ok = true;
     split(a, close + 1, int(d.parse.atoms.size()), A_SEMI, [&](int b, int e) {
-        specs s;
-        int i = parse_specs(a, b, e, s);
+        decl_specs s;
+        int i = parse_decl_specs(a, b, e, s);
         while (ok && i < e) {
             declarator dc;
             const int j = parse_declarator(d, a, i, e, dc);
