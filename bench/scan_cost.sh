@@ -38,8 +38,14 @@ for d in "${dirs[@]}"; do
     if [ "$d" = . ]; then words+=("$tree/*"); else words+=("$tree/$d/*"); fi
 done
 bytes=$(tr '\n' '\0' <"$out/files" | (cd "$tree" && wc -c --files0-from=-) | tail -1 | awk '{ print $1 }')
+# The last of the processors this script may run on (pin it with taskset to
+# keep it off processors others use).
 one_cpu=()
-command -v taskset >/dev/null && one_cpu=(taskset -c "$(($(nproc) - 1))")
+if command -v taskset >/dev/null; then
+    cpus=$(taskset -pc $$ | sed 's/.*: //')
+    last=${cpus##*[,-]}
+    one_cpu=(taskset -c "$last")
+fi
 
 # cost NAME FUNCTIONS-REGEX VOK-ARGS...: the scanner's share of one run.
 cost() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -382,24 +383,61 @@ void count_lines(int& pg, int& pl, std::size_t lines)
     }
 }
 
-// Cuts the walk into parts of about PART_BYTES each, at keys, each with a
-// writer that starts where the parts before it leave `w` (its sink unset).
-std::vector<print_part> cut_parts(const page_writer& w, const walk_places& wk)
+// Columns of a line besides its numbers: the name, the head, the line end.
+std::size_t line_width()
+{
+    return std::size_t(settings.token_width) + (settings.opt_concat ? 10 : 1) + 2;
+}
+
+// The lines of the key whose first place is i, refs its line numbers.
+std::size_t key_lines(const walk_places& wk, std::size_t i, std::uint32_t refs)
 {
     const walk_order& order = wk.order;
-    std::vector<print_part> parts;
+    // No field is wider than MAX_FIELD: a key whose numbers fit at that
+    // width takes one line, whatever they are.
+    if (!(wk.wide_tags[order[i].tag] & WIDE_LINES) ||
+        refs * MAX_FIELD <= std::size_t(number_room()))
+        return lines_of(refs);
+    std::size_t end = i + 1;
+    while (end < order.size() && order[end].key_refs == 0) ++end;
+    return lines_of(&order[i], order.data() + end);
+}
+
+// The body lines the keys of places [begin, end) take.
+std::size_t lines_in(const walk_places& wk, std::size_t begin, std::size_t end)
+{
+    std::size_t lines = 0;
+    for (std::size_t i = begin; i < end; ++i)
+        if (const std::uint32_t refs = wk.order[i].key_refs) lines += key_lines(wk, i, refs);
+    return lines;
+}
+
+// Where a stretch of the walk begins: its first place and the page state
+// the print is in there.
+struct stretch_start {
+    std::size_t at;
+    int page_no, page_lines;
+};
+
+// Cuts places [from.at, end) into parts of about PART_BYTES each, at keys,
+// each with a writer that starts where the parts before it leave `w` (its
+// sink unset); the first part begins at the first key.
+void cut_stretch(const page_writer& w, const walk_places& wk, stretch_start from, std::size_t end,
+                 std::vector<print_part>& parts)
+{
+    const walk_order& order = wk.order;
     const std::size_t name_width = std::size_t(settings.token_width);
-    std::size_t width = name_width + (settings.opt_concat ? 10 : 1) + 2;
-    int pg = w.page_no, pl = w.page_lines;
+    const std::size_t width = line_width();
+    int pg = from.page_no, pl = from.page_lines;
     std::size_t bytes = PART_BYTES;
-    for (std::size_t i = 0; i < order.size(); ++i) {
+    for (std::size_t i = from.at; i < end; ++i) {
         std::uint32_t refs = order[i].key_refs;
         if (refs == 0) continue;
         if (bytes >= PART_BYTES) {
             if (!parts.empty()) parts.back().end = i;
             print_part& part = parts.emplace_back();
             part.begin = i;
-            part.end = order.size();
+            part.end = end;
             part.pages.heading = w.heading;
             part.pages.page_no = pg;
             part.pages.page_lines = pl;
@@ -409,18 +447,51 @@ std::vector<print_part> cut_parts(const page_writer& w, const walk_places& wk)
                 std::memcpy(part.pages.last_name, w.last_name, sizeof w.last_name);
             bytes = 0;
         }
-        std::size_t lines = lines_of(refs);
-        // No field is wider than MAX_FIELD: a key whose numbers fit at
-        // that width takes one line, whatever they are.
-        if ((wk.wide_tags[order[i].tag] & WIDE_LINES) &&
-            refs * MAX_FIELD > std::size_t(number_room())) {
-            std::size_t end = i + 1;
-            while (end < order.size() && order[end].key_refs == 0) ++end;
-            lines = lines_of(&order[i], order.data() + end);
-        }
+        const std::size_t lines = key_lines(wk, i, refs);
         bytes += lines * width + 5 * refs;
         count_lines(pg, pl, lines);
     }
+}
+
+// Cuts the walk into parts of about PART_BYTES each, at keys, each with a
+// writer that starts where the parts before it leave `w` (its sink unset).
+// The walk is taken in as many stretches as there are threads, each cut on
+// its own thread once the lines of the stretches before it are counted,
+// also on their own threads: a part's page state is the sum of the lines
+// before it.
+std::vector<print_part> cut_parts(const page_writer& w, const walk_places& wk, unsigned threads)
+{
+    const walk_order& order = wk.order;
+    const std::size_t n = order.size();
+    const std::size_t count = std::max(1u, threads);
+    std::vector<stretch_start> from(count + 1, {n, 0, 0});
+    from[0].at = 0;
+    for (std::size_t k = 1; k < count; ++k) {
+        std::size_t at = std::max(n * k / count, from[k - 1].at);
+        while (at < n && order[at].key_refs == 0) ++at;
+        from[k].at = at;
+    }
+    std::vector<std::size_t> lines(count);
+    auto in_stretches = [&](const std::function<void(std::size_t)>& task) {
+        if (count == 1)
+            task(0);
+        else if (run_parallel(count, task) < count)
+            out_of_memory();
+    };
+    in_stretches([&](std::size_t k) {
+        lines[k] = k + 1 < count ? lines_in(wk, from[k].at, from[k + 1].at) : 0;
+    });
+    int pg = w.page_no, pl = w.page_lines;
+    for (std::size_t k = 0; k < count; ++k) {
+        from[k].page_no = pg;
+        from[k].page_lines = pl;
+        count_lines(pg, pl, lines[k]);
+    }
+    std::vector<std::vector<print_part>> cut(count);
+    in_stretches([&](std::size_t k) { cut_stretch(w, wk, from[k], from[k + 1].at, cut[k]); });
+    std::vector<print_part> parts;
+    for (std::vector<print_part>& c : cut)
+        for (print_part& part : c) parts.push_back(std::move(part));
     return parts;
 }
 
@@ -515,7 +586,7 @@ void print_tree(page_writer& w, const sym_walk& walk)
         print_places(w, wk, 0, order.size());
         return;
     }
-    std::vector<print_part> parts = cut_parts(w, wk);
+    std::vector<print_part> parts = cut_parts(w, wk, threads);
     for (print_part& part : parts) part.pages.sink = &part.text;
     part_queue q{{}, {}, parts, 0, 0, 4 * std::size_t(threads), {}};
     // This thread writes and formats too: one helper fewer than processors.
