@@ -118,15 +118,32 @@ void rank_idents(const std::vector<sym_ident*>& idents)
         return;
     }
     resize_or_fail(sorted, n);
-    std::vector<std::size_t> bucket(BUCKETS + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) ++bucket[(recs[i].part.hi >> 48) + 1];
-    for (std::size_t k = 1; k <= BUCKETS; ++k) bucket[k] += bucket[k - 1];
-    {
-        std::vector<std::size_t> next(bucket.begin(), bucket.end() - 1);
-        for (std::size_t i = 0; i < n; ++i) sorted[next[recs[i].part.hi >> 48]++] = recs[i];
-    }
-    // Stretches of whole buckets, of about equal numbers of identifiers.
+    // Each part counts its stretch of the identifiers into buckets, then
+    // puts them after those of the parts before it: the buckets keep the
+    // identifiers' order, as one pass would.
     const std::size_t parts = parts_for(n);
+    auto lo = [&](std::size_t p) { return n * p / parts; };
+    auto bucket_of = [&](std::size_t i) { return std::size_t(recs[i].part.hi >> 48); };
+    std::vector<std::vector<std::uint32_t>> next(parts);
+    in_parts(parts, [&](std::size_t p) {
+        next[p].assign(BUCKETS, 0);
+        for (std::size_t i = lo(p); i < lo(p + 1); ++i) ++next[p][bucket_of(i)];
+    });
+    std::vector<std::size_t> bucket(BUCKETS + 1, 0);
+    for (std::size_t k = 0, at = 0; k < BUCKETS; ++k) {
+        bucket[k] = at;
+        for (std::size_t p = 0; p < parts; ++p) {
+            const std::uint32_t c = next[p][k];
+            next[p][k] = std::uint32_t(at);
+            at += c;
+        }
+    }
+    bucket[BUCKETS] = n;
+    in_parts(parts, [&](std::size_t p) {
+        std::uint32_t* to = next[p].data();
+        for (std::size_t i = lo(p); i < lo(p + 1); ++i) sorted[to[bucket_of(i)]++] = recs[i];
+    });
+    // Stretches of whole buckets, of about equal numbers of identifiers.
     std::vector<std::size_t> cut(parts + 1, BUCKETS);
     cut[0] = 0;
     for (std::size_t p = 1, k = 0; p < parts; ++p) {
