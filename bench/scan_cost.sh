@@ -61,4 +61,4 @@ cost() {
 }
 
 cost default ':(next_ident|scan_line)\(' -c "${words[@]}"
-cost modern ':(next_modern_ident|modern_line|splice_add|splice_line_of)\(' -m -c "${words[@]/%/.c}"
+cost modern ':(next_modern_token|take_modern_ident|next_modern_ident|modern_line|splice_add|splice_line_of)\(' -m -c "${words[@]/%/.c}"
