@@ -663,6 +663,7 @@ enum mode_t : std::uint8_t {
     M_FOR_REST,    // past the first ";" of a for head
     M_ENUM_NAME,   // an enumerator's name was read
     M_ENUM_VALUE,  // past an enumerator's "=", or what is not one
+    M_MODES,
 };
 
 enum after_t : std::uint8_t {
@@ -1305,6 +1306,41 @@ void atom(defs_state& d, std::uint8_t code, const ident_info& id)
     d.parse.prev = code;
 }
 
+// ---- tokens that change nothing ----------------------------------------------
+// In a part being passed over most tokens change nothing but how much of a
+// cast was read: for each mode, the codes that do no more.
+
+constexpr std::uint64_t bit(std::uint8_t c) { return std::uint64_t(1) << c; }
+
+constexpr std::uint64_t ALL_CODES = (bit(A_BODY) << 1) - 1;
+constexpr std::uint64_t BRACKETS =
+    bit(A_LPAREN) | bit(A_RPAREN) | bit(A_LBRACK) | bit(A_RBRACK) | bit(A_LBRACE) | bit(A_RBRACE);
+
+const auto inert_codes = [] {
+    std::array<std::uint64_t, M_MODES> t{};
+    t[M_DISCARD] = ALL_CODES & ~(BRACKETS | bit(A_SEMI));
+    t[M_GROUP] = ALL_CODES & ~(BRACKETS | bit(A_SEMI) | bit(A_ATTR_OPEN));
+    t[M_EXPR] = ALL_CODES & ~(BRACKETS | bit(A_SEMI) | bit(A_COMMA));
+    t[M_CASE] = ALL_CODES & ~(BRACKETS | bit(A_SEMI) | bit(A_QUEST) | bit(A_COLON));
+    t[M_FOR_REST] = ALL_CODES & ~BRACKETS;
+    t[M_ENUM_VALUE] = ALL_CODES & ~(BRACKETS | bit(A_COMMA));
+    return t;
+}();
+
+bool inert(const defs_state& d, std::uint8_t code)
+{
+    return d.parse.overflow == 0 && (inert_codes[d.parse.contexts.back().mode] >> code & 1);
+}
+
+// The next token, not an identifier: what atom() does, the short way when
+// the token changes nothing.
+void step(defs_state& d, std::uint8_t code)
+{
+    if (!inert(d, code)) return atom(d, code, {});
+    if (d.cast) note_cast(d, code, 0);
+    d.parse.prev = code;
+}
+
 // ---- punctuation ------------------------------------------------------------
 
 // Past the operator that begins at p[0] (one of "+-&|<>!%^/=" and the
@@ -1353,47 +1389,59 @@ void discard_run(defs_state& d, defs_context& c, const char* p, std::size_t n)
     }
 }
 
+// The code of a punctuator of one byte, A_NONE where the bytes after it
+// tell.
+const auto single_codes = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['('] = A_LPAREN;
+    t[')'] = A_RPAREN;
+    t[']'] = A_RBRACK;
+    t['{'] = A_LBRACE;
+    t['}'] = A_RBRACE;
+    t[';'] = A_SEMI;
+    t[','] = A_COMMA;
+    t['?'] = A_QUEST;
+    return t;
+}();
+
+// The operator that begins at p[0] and its length, p[n] the end of the
+// run; the first byte is not one of single_codes.
+std::uint8_t operator_at(const char* p, std::size_t n, std::size_t& len)
+{
+    const char c = p[0];
+    const char next = n > 1 ? p[1] : '\0';
+    len = 1;
+    switch (c) {
+    case '[':
+        if (next != '[') return A_LBRACK;
+        len = 2;
+        return A_ATTR_OPEN;
+    case ':':
+        if (next != ':') return A_COLON;
+        len = 2;
+        return A_OP;
+    case '.':
+        if (next == '.' && n > 2 && p[2] == '.') {
+            len = 3;
+            return A_ELLIPSIS;
+        }
+        return A_OP;
+    case '*':
+    case '=':
+        if (next != '=') return c == '*' ? A_STAR : A_ASSIGN;
+        len = 2;
+        return A_OP;
+    default: len = operator_length(p, n); return A_OP;
+    }
+}
+
 void punctuation(defs_state& d, const char* p, std::size_t n)
 {
     for (std::size_t i = 0; i < n;) {
-        const char c = p[i];
-        const char next = i + 1 < n ? p[i + 1] : '\0';
-        std::uint8_t code = A_OP;
+        std::uint8_t code = single_codes[static_cast<unsigned char>(p[i])];
         std::size_t len = 1;
-        switch (c) {
-        case '(': code = A_LPAREN; break;
-        case ')': code = A_RPAREN; break;
-        case '[':
-            code = next == '[' ? A_ATTR_OPEN : A_LBRACK;
-            len = next == '[' ? 2 : 1;
-            break;
-        case ']': code = A_RBRACK; break;
-        case '{': code = A_LBRACE; break;
-        case '}': code = A_RBRACE; break;
-        case ';': code = A_SEMI; break;
-        case ',': code = A_COMMA; break;
-        case '?': code = A_QUEST; break;
-        case ':':
-            code = next == ':' ? A_OP : A_COLON;
-            len = next == ':' ? 2 : 1;
-            break;
-        case '.':
-            if (next == '.' && i + 2 < n && p[i + 2] == '.') {
-                code = A_ELLIPSIS;
-                len = 3;
-            }
-            break;
-        case '*':
-        case '=':
-            if (next != '=') {
-                code = c == '*' ? A_STAR : A_ASSIGN;
-                break;
-            }
-            len = 2;
-            break;
-        default: len = operator_length(p + i, n - i); break;
-        }
-        atom(d, code, {});
+        if (code == A_NONE) code = operator_at(p + i, n - i, len);
+        step(d, code);
         i += len;
     }
 }
@@ -1487,14 +1535,14 @@ void defs_token(defs_state& d, const modern_token& t)
         return;
     }
     switch (t.kind) {
-    case MT_KEYWORD: return atom(d, keyword_roles[t.keyword], {});
+    case MT_KEYWORD: return step(d, keyword_roles[t.keyword]);
     case MT_PUNCT: {
         defs_context& c = top(d);
         if (c.mode == M_DISCARD && d.parse.overflow == 0 && d.cast < 2)
             return discard_run(d, c, t.text, t.len);
         return punctuation(d, t.text, t.len);
     }
-    default: return atom(d, A_VALUE, {});
+    default: return step(d, A_VALUE);
     }
 }
 
@@ -1510,6 +1558,17 @@ void defs_ident(defs_state& d, const modern_token& t, int* place)
     if (d.parse.overflow == 0 && (c.mode == M_DISCARD || c.mode == M_ENUM_VALUE)) {
         if (d.cast == 1) note_cast(d, A_IDENT, hash_name(t.text, t.len));
         d.cast = d.cast == 2 ? 2 : 0;
+        d.parse.prev = A_IDENT;
+        return;
+    }
+    // Nor one being passed over in another mode, but for a cast.
+    if (inert(d, A_IDENT)) {
+        if (d.cast == 1) {
+            const std::uint32_t h = hash_name(t.text, t.len);
+            note_cast(d, ident_code(t.text, t.len, h), h);
+        } else {
+            d.cast = 0;
+        }
         d.parse.prev = A_IDENT;
         return;
     }
