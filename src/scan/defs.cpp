@@ -1306,38 +1306,126 @@ void atom(defs_state& d, std::uint8_t code, const ident_info& id)
     d.parse.prev = code;
 }
 
-// ---- tokens that change nothing ----------------------------------------------
-// In a part being passed over most tokens change nothing but how much of a
-// cast was read: for each mode, the codes that do no more.
+// ---- parts passed over ------------------------------------------------------
+// In a part being passed over most tokens only move its depth and how much
+// of a cast was read: they are taken here, without the rest of atom().
 
-constexpr std::uint64_t bit(std::uint8_t c) { return std::uint64_t(1) << c; }
-
-constexpr std::uint64_t ALL_CODES = (bit(A_BODY) << 1) - 1;
-constexpr std::uint64_t BRACKETS =
-    bit(A_LPAREN) | bit(A_RPAREN) | bit(A_LBRACK) | bit(A_RBRACK) | bit(A_LBRACE) | bit(A_RBRACE);
-
-const auto inert_codes = [] {
-    std::array<std::uint64_t, M_MODES> t{};
-    t[M_DISCARD] = ALL_CODES & ~(BRACKETS | bit(A_SEMI));
-    t[M_GROUP] = ALL_CODES & ~(BRACKETS | bit(A_SEMI) | bit(A_ATTR_OPEN));
-    t[M_EXPR] = ALL_CODES & ~(BRACKETS | bit(A_SEMI) | bit(A_COMMA));
-    t[M_CASE] = ALL_CODES & ~(BRACKETS | bit(A_SEMI) | bit(A_QUEST) | bit(A_COLON));
-    t[M_FOR_REST] = ALL_CODES & ~BRACKETS;
-    t[M_ENUM_VALUE] = ALL_CODES & ~(BRACKETS | bit(A_COMMA));
-    return t;
-}();
-
-bool inert(const defs_state& d, std::uint8_t code)
+// What the part being passed over makes of a token that neither ends it
+// nor opens a block or a statement of its own: false when the token needs
+// atom().
+[[gnu::always_inline]] inline bool pass_over(defs_context& c, std::uint8_t code, std::uint8_t prev)
 {
-    return d.parse.overflow == 0 && (inert_codes[d.parse.contexts.back().mode] >> code & 1);
+    const bool open = code == A_LPAREN || code == A_LBRACK;
+    const bool close = code == A_RPAREN || code == A_RBRACK;
+    switch (c.mode) {
+    case M_DISCARD:
+        if (open) {
+            ++c.depth;
+            return true;
+        }
+        if (code == A_RPAREN && c.depth == 0 && c.kind == C_FOR) return false;
+        if (close) {
+            if (c.depth > 0) --c.depth;
+            return true;
+        }
+        if (code == A_LBRACE) {
+            if (prev == A_LPAREN || c.depth == 0) return false;
+            ++c.depth;
+            return true;
+        }
+        if (code == A_RBRACE) {
+            if (c.depth == 0) return false;
+            --c.depth;
+            return true;
+        }
+        return code != A_SEMI;
+    case M_GROUP:
+        if (open) {
+            ++c.depth;
+            return true;
+        }
+        if (close) {
+            if (--c.depth <= c.skip_depth) {
+                c.depth = c.skip_depth;
+                c.mode = c.resume;
+            }
+            return true;
+        }
+        if (code == A_ATTR_OPEN) {
+            c.depth += 2;
+            return true;
+        }
+        return code != A_SEMI && code != A_LBRACE && code != A_RBRACE;
+    case M_EXPR:
+        if (code == A_LBRACE && prev == A_LPAREN) return false;
+        if (open || code == A_LBRACE) {
+            ++c.depth;
+            return true;
+        }
+        if (close || code == A_RBRACE) {
+            if (c.depth <= c.skip_depth) return false;
+            --c.depth;
+            return true;
+        }
+        if (code == A_SEMI) return false;
+        return code != A_COMMA || c.depth != c.skip_depth;
+    case M_CASE:
+        if (open || code == A_LBRACE) {
+            ++c.depth;
+            return true;
+        }
+        if (code == A_RBRACE && c.depth == 0) return false;
+        if (close || code == A_RBRACE) {
+            if (c.depth > 0) --c.depth;
+            return true;
+        }
+        if (c.depth > 0) return true;
+        if (code == A_QUEST) {
+            ++c.quest;
+            return true;
+        }
+        return code != A_SEMI && code != A_COLON;
+    case M_FOR_REST:
+        if (open || code == A_LBRACE) {
+            ++c.depth;
+            return true;
+        }
+        if (close || code == A_RBRACE) {
+            if (c.depth == 0) return false;
+            --c.depth;
+            return true;
+        }
+        return true;
+    case M_ENUM_VALUE:
+        if (open || code == A_LBRACE) {
+            ++c.depth;
+            return true;
+        }
+        if (code == A_RBRACE && c.depth == 0) return false;
+        if (close || code == A_RBRACE) {
+            if (c.depth > 0) --c.depth;
+            return true;
+        }
+        return code != A_COMMA || c.depth != 0;
+    default: return false;
+    }
 }
 
-// The next token, not an identifier: what atom() does, the short way when
-// the token changes nothing.
-void step(defs_state& d, std::uint8_t code)
+// The modes in which every identifier is passed over.
+constexpr unsigned PASSING_MODES = 1u << M_DISCARD | 1u << M_GROUP | 1u << M_EXPR | 1u << M_CASE |
+                                   1u << M_FOR_REST | 1u << M_ENUM_VALUE;
+
+// The next token, not an identifier.
+[[gnu::always_inline]] inline void step(defs_state& d, std::uint8_t code)
 {
-    if (!inert(d, code)) return atom(d, code, {});
-    if (d.cast) note_cast(d, code, 0);
+    defs_context& c = top(d);
+    if ((PASSING_MODES >> c.mode & 1) == 0 || d.parse.overflow != 0 ||
+        !pass_over(c, code, d.parse.prev))
+        return atom(d, code, {});
+    if (code == A_LPAREN)
+        d.cast = 1;
+    else if (d.cast)
+        note_cast(d, code, 0);
     d.parse.prev = code;
 }
 
@@ -1562,7 +1650,7 @@ void defs_ident(defs_state& d, const modern_token& t, int* place)
         return;
     }
     // Nor one being passed over in another mode, but for a cast.
-    if (inert(d, A_IDENT)) {
+    if (d.parse.overflow == 0 && (PASSING_MODES >> c.mode & 1)) {
         if (d.cast == 1) {
             const std::uint32_t h = hash_name(t.text, t.len);
             note_cast(d, ident_code(t.text, t.len, h), h);
