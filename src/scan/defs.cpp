@@ -218,9 +218,17 @@ const auto special_table = [] {
     return t;
 }();
 
+// The first bytes of the special names.
+const auto special_first = [] {
+    std::array<bool, 256> t{};
+    for (const special_name& sn : special_names) t[static_cast<unsigned char>(sn.name[0])] = true;
+    return t;
+}();
+
 // A_IDENT, or the code of a special name.
 std::uint8_t ident_code(const char* p, std::size_t n, std::uint32_t h)
 {
+    if (!special_first[static_cast<unsigned char>(p[0])]) return A_IDENT;
     for (std::size_t s = h & ((1u << SPECIAL_BITS) - 1);;
          s = (s + 1) & ((1u << SPECIAL_BITS) - 1)) {
         const special_slot& slot = special_table[s];
@@ -684,7 +692,7 @@ constexpr std::size_t MAX_ATOMS = 1 << 16;
 
 defs_context& top(defs_state& d) { return d.parse.contexts.back(); }
 
-void push(defs_state& d, std::uint8_t code, const ident_info& id = {})
+[[gnu::always_inline]] inline void push(defs_state& d, std::uint8_t code, const ident_info& id = {})
 {
     d.parse.atoms.push_back({id.place, id.hash, code, id.flags});
 }
@@ -1617,21 +1625,18 @@ void defs_start(defs_state& d)
 
 void defs_token(defs_state& d, const modern_token& t)
 {
-    if (t.kind == MT_DIRECTIVE) return directive(d, std::string_view(t.text, t.len));
-    if (d.directive != D_NONE) {
+    if (d.directive != D_NONE || t.kind == MT_DIRECTIVE) {
+        if (t.kind == MT_DIRECTIVE) return directive(d, std::string_view(t.text, t.len));
         d.directive = D_OTHER;
         return;
     }
-    switch (t.kind) {
-    case MT_KEYWORD: return step(d, keyword_roles[t.keyword]);
-    case MT_PUNCT: {
+    if (t.kind == MT_PUNCT) {
         defs_context& c = top(d);
         if (c.mode == M_DISCARD && d.parse.overflow == 0 && d.cast < 2)
             return discard_run(d, c, t.text, t.len);
         return punctuation(d, t.text, t.len);
     }
-    default: return step(d, A_VALUE);
-    }
+    step(d, t.kind == MT_KEYWORD ? keyword_roles[t.keyword] : std::uint8_t(A_VALUE));
 }
 
 void defs_ident(defs_state& d, const modern_token& t, int* place)
