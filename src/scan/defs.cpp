@@ -1451,40 +1451,6 @@ std::size_t operator_length(const char* p, std::size_t n)
     return len;
 }
 
-void punctuation(defs_state& d, const char* p, std::size_t n);
-
-// An expression being passed over needs only its brackets and what ends
-// it: the run is read here, and from the first "{", "}", ";" (or a ")"
-// that may end a for head) on as every run is.
-void discard_run(defs_state& d, defs_context& c, const char* p, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        switch (p[i]) {
-        case '(':
-        case '[':
-            ++c.depth;
-            d.parse.prev = p[i] == '(' ? A_LPAREN : A_LBRACK;
-            d.cast = p[i] == '(';
-            continue;
-        case ')':
-        case ']':
-            if (c.depth == 0) break;
-            --c.depth;
-            d.parse.prev = p[i] == ')' ? A_RPAREN : A_RBRACK;
-            d.cast = 0;
-            continue;
-        case '{':
-        case '}':
-        case ';': break;
-        default:
-            d.parse.prev = A_OP;
-            d.cast = 0;
-            continue;
-        }
-        return punctuation(d, p + i, n - i);
-    }
-}
-
 // The code of a punctuator of one byte, A_NONE where the bytes after it
 // tell.
 const auto single_codes = [] {
@@ -1531,9 +1497,105 @@ std::uint8_t operator_at(const char* p, std::size_t n, std::size_t& len)
     }
 }
 
+// What a byte of punctuation may do in a part passed over.
+enum pass_class_t : std::uint8_t {
+    P_OTHER, // nothing: a byte of an operator
+    P_OPEN,  // "(", "["
+    P_CLOSE, // ")", "]"
+    P_COMMA,
+    P_CASE, // "?", ":"
+    P_STOP, // "{", "}", ";": read as an atom
+};
+
+const auto pass_classes = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['('] = t['['] = P_OPEN;
+    t[')'] = t[']'] = P_CLOSE;
+    t[','] = P_COMMA;
+    t['?'] = t[':'] = P_CASE;
+    t['{'] = t['}'] = t[';'] = P_STOP;
+    return t;
+}();
+
+// A ")" or "]" in a part passed over: false when it needs atom().
+bool pass_close(defs_context& c)
+{
+    switch (c.mode) {
+    case M_GROUP:
+        if (--c.depth <= c.skip_depth) {
+            c.depth = c.skip_depth;
+            c.mode = c.resume;
+        }
+        return true;
+    case M_EXPR:
+        if (c.depth <= c.skip_depth) return false;
+        --c.depth;
+        return true;
+    case M_CASE:
+    case M_ENUM_VALUE:
+        if (c.depth > 0) --c.depth;
+        return true;
+    default: // M_DISCARD, M_FOR_REST
+        if (c.depth == 0) return false;
+        --c.depth;
+        return true;
+    }
+}
+
+// Reads the run p[i, n) byte by byte while the part passed over takes each
+// byte as atom() would take its operator (a byte of an operator changes
+// nothing there but a cast, and no operator of several bytes holds one
+// that matters); returns where atom() is needed, or n.  `bytewise`: "[["
+// opens two brackets, as it does where an expression's run is read from
+// its start.
+std::size_t pass_run(defs_state& d, defs_context& c, const char* p, std::size_t i, std::size_t n,
+                     bool bytewise)
+{
+    const std::uint8_t mode = c.mode;
+    for (; i < n; ++i) {
+        const char b = p[i];
+        switch (pass_classes[static_cast<unsigned char>(b)]) {
+        case P_OTHER:
+            d.cast = 0;
+            d.parse.prev = A_OP;
+            continue;
+        case P_OPEN:
+            if (b == '[' && i + 1 < n && p[i + 1] == '[' && !bytewise && mode != M_GROUP) return i;
+            ++c.depth;
+            d.cast = b == '(';
+            d.parse.prev = b == '(' ? A_LPAREN : A_LBRACK;
+            continue;
+        case P_CLOSE:
+            if (!pass_close(c)) return i;
+            d.cast = 0;
+            d.parse.prev = b == ')' ? A_RPAREN : A_RBRACK;
+            if (c.mode != mode) return i + 1;
+            continue;
+        case P_COMMA:
+            if (mode == M_EXPR && c.depth == c.skip_depth) return i;
+            if (mode == M_ENUM_VALUE && c.depth == 0) return i;
+            d.cast = 0;
+            d.parse.prev = A_COMMA;
+            continue;
+        case P_CASE:
+            if (mode == M_CASE) return i;
+            d.cast = 0;
+            d.parse.prev = A_OP;
+            continue;
+        default: return i;
+        }
+    }
+    return n;
+}
+
 void punctuation(defs_state& d, const char* p, std::size_t n)
 {
     for (std::size_t i = 0; i < n;) {
+        defs_context& c = top(d);
+        if (d.parse.overflow == 0 && d.cast < 2 && (PASSING_MODES >> c.mode & 1)) {
+            i = pass_run(d, c, p, i, n, i == 0 && c.mode == M_DISCARD);
+            if (i == n) return;
+        }
         std::uint8_t code = single_codes[static_cast<unsigned char>(p[i])];
         std::size_t len = 1;
         if (code == A_NONE) code = operator_at(p + i, n - i, len);
@@ -1630,12 +1692,7 @@ void defs_token(defs_state& d, const modern_token& t)
         d.directive = D_OTHER;
         return;
     }
-    if (t.kind == MT_PUNCT) {
-        defs_context& c = top(d);
-        if (c.mode == M_DISCARD && d.parse.overflow == 0 && d.cast < 2)
-            return discard_run(d, c, t.text, t.len);
-        return punctuation(d, t.text, t.len);
-    }
+    if (t.kind == MT_PUNCT) return punctuation(d, t.text, t.len);
     step(d, t.kind == MT_KEYWORD ? keyword_roles[t.keyword] : std::uint8_t(A_VALUE));
 }
 
