@@ -1423,12 +1423,52 @@ void atom(defs_state& d, std::uint8_t code, const ident_info& id)
 constexpr unsigned PASSING_MODES = 1u << M_DISCARD | 1u << M_GROUP | 1u << M_EXPR | 1u << M_CASE |
                                    1u << M_FOR_REST | 1u << M_ENUM_VALUE;
 
+// The commonest turns of a block's statements, as atom() takes them: a
+// ";" that ends an expression, "if (", "return", "f(", "a = ".  False
+// when the token needs atom().
+bool quick_turn(defs_state& d, defs_context& c, std::uint8_t code)
+{
+    switch (c.mode) {
+    case M_DISCARD:
+        if (code != A_SEMI) return false;
+        if (c.kind == C_FOR && c.depth == 0)
+            c.mode = M_FOR_REST;
+        else
+            reset(d, c);
+        return true;
+    case M_START:
+        if (!block_like(c.kind)) return false;
+        switch (code) {
+        case A_CONTROL: c.mode = M_HEAD; return true;
+        case A_JUMP: to_discard(d, c, code); return true;
+        case A_ELSE_DO: return true;
+        default: return false;
+        }
+    case M_FIRST:
+        if (code == A_LPAREN) {
+            c.mode = M_FIRST_PAREN;
+            return true;
+        }
+        if (code != A_ASSIGN && code != A_OP) return false;
+        to_discard(d, c, code);
+        return true;
+    case M_HEAD:
+        if (code != A_LPAREN) return false;
+        skip_group(c, M_START, 1);
+        return true;
+    default: return false;
+    }
+}
+
+constexpr unsigned TURNING_MODES = 1u << M_DISCARD | 1u << M_START | 1u << M_FIRST | 1u << M_HEAD;
+
 // The next token, not an identifier.
 [[gnu::always_inline]] inline void step(defs_state& d, std::uint8_t code)
 {
     defs_context& c = top(d);
-    if ((PASSING_MODES >> c.mode & 1) == 0 || d.parse.overflow != 0 ||
-        !pass_over(c, code, d.parse.prev))
+    if (d.parse.overflow != 0) return atom(d, code, {});
+    if (!((PASSING_MODES >> c.mode & 1) && pass_over(c, code, d.parse.prev)) &&
+        !((TURNING_MODES >> c.mode & 1) && quick_turn(d, c, code)))
         return atom(d, code, {});
     if (code == A_LPAREN)
         d.cast = 1;
