@@ -1462,19 +1462,22 @@ bool quick_turn(defs_state& d, defs_context& c, std::uint8_t code)
 
 constexpr unsigned TURNING_MODES = 1u << M_DISCARD | 1u << M_START | 1u << M_FIRST | 1u << M_HEAD;
 
+// A token, not an identifier, that atom() reads.
+[[gnu::noinline]] void token_atom(defs_state& d, std::uint8_t code) { atom(d, code, {}); }
+
 // The next token, not an identifier.
 [[gnu::always_inline]] inline void step(defs_state& d, std::uint8_t code)
 {
     defs_context& c = top(d);
-    if (d.parse.overflow != 0) return atom(d, code, {});
+    if (d.parse.overflow != 0) return token_atom(d, code);
     if (!((PASSING_MODES >> c.mode & 1) && pass_over(c, code, d.parse.prev)) &&
         !((TURNING_MODES >> c.mode & 1) && quick_turn(d, c, code)))
-        return atom(d, code, {});
+        return token_atom(d, code);
+    d.parse.prev = code;
     if (code == A_LPAREN)
         d.cast = 1;
     else if (d.cast)
         note_cast(d, code, 0);
-    d.parse.prev = code;
 }
 
 // ---- punctuation ------------------------------------------------------------
@@ -1558,7 +1561,7 @@ const auto pass_classes = [] {
 }();
 
 // A ")" or "]" in a part passed over: false when it needs atom().
-bool pass_close(defs_context& c)
+[[gnu::always_inline]] inline bool pass_close(defs_context& c)
 {
     switch (c.mode) {
     case M_GROUP:
@@ -1588,8 +1591,8 @@ bool pass_close(defs_context& c)
 // that matters); returns where atom() is needed, or n.  `bytewise`: "[["
 // opens two brackets, as it does where an expression's run is read from
 // its start.
-std::size_t pass_run(defs_state& d, defs_context& c, const char* p, std::size_t i, std::size_t n,
-                     bool bytewise)
+[[gnu::always_inline]] inline std::size_t pass_run(defs_state& d, defs_context& c, const char* p,
+                                                   std::size_t i, std::size_t n, bool bytewise)
 {
     const std::uint8_t mode = c.mode;
     for (; i < n; ++i) {
@@ -1622,15 +1625,25 @@ std::size_t pass_run(defs_state& d, defs_context& c, const char* p, std::size_t 
             d.cast = 0;
             d.parse.prev = A_OP;
             continue;
-        default: return i;
+        default:
+            // The ";" that ends an expression statement.
+            if (b != ';' || mode != M_DISCARD) return i;
+            if (c.kind == C_FOR && c.depth == 0)
+                c.mode = M_FOR_REST;
+            else
+                reset(d, c);
+            d.cast = 0;
+            d.parse.prev = A_SEMI;
+            return i + 1;
         }
     }
     return n;
 }
 
-void punctuation(defs_state& d, const char* p, std::size_t n)
+// The run p[i, n), i past what was read of it.
+[[gnu::noinline]] void punctuation(defs_state& d, const char* p, std::size_t n, std::size_t i)
 {
-    for (std::size_t i = 0; i < n;) {
+    while (i < n) {
         defs_context& c = top(d);
         if (d.parse.overflow == 0 && d.cast < 2 && (PASSING_MODES >> c.mode & 1)) {
             i = pass_run(d, c, p, i, n, i == 0 && c.mode == M_DISCARD);
@@ -1707,6 +1720,46 @@ void directive(defs_state& d, std::string_view name)
     }
 }
 
+// A token of a directive's line.
+[[gnu::noinline]] void directive_token(defs_state& d, const modern_token& t)
+{
+    if (t.kind == MT_DIRECTIVE) return directive(d, std::string_view(t.text, t.len));
+    d.directive = D_OTHER;
+}
+
+// An identifier of a directive's line: after #define, the macro's name.
+[[gnu::noinline]] void directive_ident(defs_state& d, int* place)
+{
+    if (d.directive == D_DEFINE) d.defined.push_back(place);
+    d.directive = D_OTHER;
+}
+
+// A keyword, number or literal that its part does not pass over.
+[[gnu::noinline]] void token_step(defs_state& d, std::uint8_t code) { step(d, code); }
+
+// An identifier just after "(" in a part passed over: maybe a cast's type.
+[[gnu::noinline]] void cast_ident(defs_state& d, const modern_token& t)
+{
+    const std::uint32_t h = hash_name(t.text, t.len);
+    const std::uint8_t code = ident_code(t.text, t.len, h);
+    if (code == A_IDENT) {
+        d.cast = 2;
+        d.cast_type = h;
+    } else if (code != A_QUAL) {
+        d.cast = 0;
+    }
+}
+
+// An identifier that may be part of a declaration.
+[[gnu::noinline]] void ident_atom(defs_state& d, const modern_token& t, int* place)
+{
+    ident_info id;
+    id.place = place;
+    id.hash = hash_name(t.text, t.len);
+    id.flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
+    atom(d, ident_code(t.text, t.len, id.hash), id);
+}
+
 } // namespace
 
 void defs_start(defs_state& d)
@@ -1725,48 +1778,50 @@ void defs_start(defs_state& d)
     d.defined.clear();
 }
 
+// The calls below that do not return to their caller's work leave the
+// common cases without a frame of their own.
+
 void defs_token(defs_state& d, const modern_token& t)
 {
-    if (d.directive != D_NONE || t.kind == MT_DIRECTIVE) {
-        if (t.kind == MT_DIRECTIVE) return directive(d, std::string_view(t.text, t.len));
-        d.directive = D_OTHER;
-        return;
+    if (d.directive != D_NONE || t.kind == MT_DIRECTIVE) return directive_token(d, t);
+    defs_context& c = top(d);
+    const bool passing = d.parse.overflow == 0 && (PASSING_MODES >> c.mode & 1);
+    if (t.kind == MT_PUNCT) {
+        if (!passing || d.cast >= 2) return punctuation(d, t.text, t.len, 0);
+        const std::size_t i = pass_run(d, c, t.text, 0, t.len, c.mode == M_DISCARD);
+        if (i == t.len) return;
+        return punctuation(d, t.text, t.len, i);
     }
-    if (t.kind == MT_PUNCT) return punctuation(d, t.text, t.len);
-    step(d, t.kind == MT_KEYWORD ? keyword_roles[t.keyword] : std::uint8_t(A_VALUE));
+    const std::uint8_t code =
+        t.kind == MT_KEYWORD ? keyword_roles[t.keyword] : std::uint8_t(A_VALUE);
+    if (!passing || !pass_over(c, code, d.parse.prev)) return token_step(d, code);
+    d.parse.prev = code;
+    if (d.cast) return note_cast(d, code, 0);
 }
 
 void defs_ident(defs_state& d, const modern_token& t, int* place)
 {
-    if (d.directive != D_NONE) {
-        if (d.directive == D_DEFINE) d.defined.push_back(place);
-        d.directive = D_OTHER;
-        return;
-    }
-    // An expression being passed over needs nothing of its names.
+    if (d.directive != D_NONE) return directive_ident(d, place);
     const defs_context& c = d.parse.contexts.back();
-    if (d.parse.overflow == 0 && (c.mode == M_DISCARD || c.mode == M_ENUM_VALUE)) {
-        if (d.cast == 1) note_cast(d, A_IDENT, hash_name(t.text, t.len));
-        d.cast = d.cast == 2 ? 2 : 0;
-        d.parse.prev = A_IDENT;
-        return;
-    }
-    // Nor one being passed over in another mode, but for a cast.
-    if (d.parse.overflow == 0 && (PASSING_MODES >> c.mode & 1)) {
+    if (d.parse.overflow != 0 || !(PASSING_MODES >> c.mode & 1)) return ident_atom(d, t, place);
+    // A part being passed over needs nothing of its names but a cast's.
+    d.parse.prev = A_IDENT;
+    if (d.cast == 0) return;
+    if (c.mode == M_DISCARD || c.mode == M_ENUM_VALUE) {
+        // Here "(a b" stays a cast's "(a".
         if (d.cast == 1) {
-            const std::uint32_t h = hash_name(t.text, t.len);
-            note_cast(d, ident_code(t.text, t.len, h), h);
-        } else {
+            d.cast = 2;
+            d.cast_type = hash_name(t.text, t.len);
+        } else if (d.cast == 3) {
             d.cast = 0;
         }
-        d.parse.prev = A_IDENT;
         return;
     }
-    ident_info id;
-    id.place = place;
-    id.hash = hash_name(t.text, t.len);
-    id.flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
-    atom(d, ident_code(t.text, t.len, id.hash), id);
+    if (d.cast != 1) {
+        d.cast = 0;
+        return;
+    }
+    return cast_ident(d, t);
 }
 
 void defs_line_end(defs_state& d) { d.directive = D_NONE; }
