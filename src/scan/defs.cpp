@@ -697,6 +697,16 @@ defs_context& top(defs_state& d) { return d.parse.contexts.back(); }
     d.parse.atoms.push_back({id.place, id.hash, code, id.flags});
 }
 
+// A statement too long to keep is left unmarked.
+void keep_size(defs_state& d)
+{
+    if (d.parse.atoms.size() <= MAX_ATOMS) return;
+    defs_context& t = top(d);
+    d.parse.atoms.resize(t.start);
+    t.mode = M_DISCARD;
+    t.depth = 0;
+}
+
 void reset(defs_state& d, defs_context& c)
 {
     d.parse.atoms.resize(c.start);
@@ -1304,13 +1314,7 @@ void atom(defs_state& d, std::uint8_t code, const ident_info& id)
     case M_ENUM_VALUE: enum_value(d, c, code); break;
     default: break;
     }
-    if (d.parse.atoms.size() > MAX_ATOMS) {
-        // A statement too long to keep is left unmarked.
-        defs_context& t = top(d);
-        d.parse.atoms.resize(t.start);
-        t.mode = M_DISCARD;
-        t.depth = 0;
-    }
+    keep_size(d);
     d.parse.prev = code;
 }
 
@@ -1456,11 +1460,33 @@ bool quick_turn(defs_state& d, defs_context& c, std::uint8_t code)
         if (code != A_LPAREN) return false;
         skip_group(c, M_START, 1);
         return true;
+    case M_DECL:
+        // What decl() only keeps.
+        if (c.flags & (F_KR_LIST | F_KR_SEMI)) return false;
+        switch (code) {
+        case A_LPAREN: ++c.depth; break;
+        case A_TYPEDEF:
+        case A_EXTERN:
+        case A_STORAGE:
+        case A_REGISTER:
+        case A_QUAL:
+        case A_TYPE:
+        case A_SUE:
+        case A_ENUM:
+        case A_STAR:
+        case A_COMMA:
+        case A_ELLIPSIS: break;
+        default: return false;
+        }
+        push(d, code);
+        keep_size(d);
+        return true;
     default: return false;
     }
 }
 
-constexpr unsigned TURNING_MODES = 1u << M_DISCARD | 1u << M_START | 1u << M_FIRST | 1u << M_HEAD;
+constexpr unsigned TURNING_MODES =
+    1u << M_DISCARD | 1u << M_START | 1u << M_FIRST | 1u << M_HEAD | 1u << M_DECL;
 
 // A token, not an identifier, that atom() reads.
 [[gnu::noinline]] void token_atom(defs_state& d, std::uint8_t code) { atom(d, code, {}); }
@@ -1757,7 +1783,18 @@ void directive(defs_state& d, std::string_view name)
     id.place = place;
     id.hash = hash_name(t.text, t.len);
     id.flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
-    atom(d, ident_code(t.text, t.len, id.hash), id);
+    const std::uint8_t code = ident_code(t.text, t.len, id.hash);
+    defs_context& c = top(d);
+    // What decl() only keeps, and a block's statement that begins with a
+    // name, as atom() takes them.
+    const bool kept = (c.mode == M_DECL && !(c.flags & (F_KR_LIST | F_KR_SEMI))) ||
+                      (c.mode == M_START && block_like(c.kind));
+    if (code != A_IDENT || d.parse.overflow != 0 || !kept) return atom(d, code, id);
+    if (d.cast) note_cast(d, code, id.hash);
+    push(d, code, id);
+    if (c.mode == M_START) c.mode = M_FIRST;
+    keep_size(d);
+    d.parse.prev = code;
 }
 
 } // namespace
