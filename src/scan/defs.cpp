@@ -136,7 +136,7 @@ const auto first_bytes = [] {
 
 // A name's text, hashed; never 0.  The first eight bytes are read whole:
 // the scan's line has room after it.
-std::uint32_t hash_name(const char* p, std::size_t n)
+[[gnu::always_inline]] inline std::uint32_t hash_name(const char* p, std::size_t n)
 {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
@@ -697,19 +697,28 @@ defs_context& top(defs_state& d) { return d.parse.contexts.back(); }
     d.parse.atoms.push_back({id.place, id.hash, code, id.flags});
 }
 
+[[gnu::noinline]] void grow_atoms(defs_state& d, std::size_t n) { d.parse.atoms.resize(n); }
+
+// The atoms cut to n: the common case, without a call.
+[[gnu::always_inline]] inline void cut_atoms(defs_state& d, std::size_t n)
+{
+    if (n > d.parse.atoms.size()) return grow_atoms(d, n);
+    d.parse.atoms.resize(n);
+}
+
 // A statement too long to keep is left unmarked.
 void keep_size(defs_state& d)
 {
     if (d.parse.atoms.size() <= MAX_ATOMS) return;
     defs_context& t = top(d);
-    d.parse.atoms.resize(t.start);
+    cut_atoms(d, t.start);
     t.mode = M_DISCARD;
     t.depth = 0;
 }
 
 void reset(defs_state& d, defs_context& c)
 {
-    d.parse.atoms.resize(c.start);
+    cut_atoms(d, c.start);
     c.mode = M_START;
     c.flags = 0;
     c.depth = 0;
@@ -833,7 +842,7 @@ void discard(defs_state& d, defs_context& c, std::uint8_t code)
 
 void to_discard(defs_state& d, defs_context& c, std::uint8_t code)
 {
-    d.parse.atoms.resize(c.start);
+    cut_atoms(d, c.start);
     c.flags = 0;
     c.depth = 0;
     c.mode = M_DISCARD;
@@ -1760,6 +1769,17 @@ void directive(defs_state& d, std::string_view name)
     d.directive = D_OTHER;
 }
 
+// A run of punctuation.
+[[gnu::noinline]] void punct_token(defs_state& d, const char* p, std::size_t n)
+{
+    defs_context& c = top(d);
+    if (d.parse.overflow != 0 || d.cast >= 2 || !(PASSING_MODES >> c.mode & 1))
+        return punctuation(d, p, n, 0);
+    const std::size_t i = pass_run(d, c, p, 0, n, c.mode == M_DISCARD);
+    if (i == n) return;
+    return punctuation(d, p, n, i);
+}
+
 // A keyword, number or literal that its part does not pass over.
 [[gnu::noinline]] void token_step(defs_state& d, std::uint8_t code) { step(d, code); }
 
@@ -1821,14 +1841,9 @@ void defs_start(defs_state& d)
 void defs_token(defs_state& d, const modern_token& t)
 {
     if (d.directive != D_NONE || t.kind == MT_DIRECTIVE) return directive_token(d, t);
+    if (t.kind == MT_PUNCT) return punct_token(d, t.text, t.len);
     defs_context& c = top(d);
     const bool passing = d.parse.overflow == 0 && (PASSING_MODES >> c.mode & 1);
-    if (t.kind == MT_PUNCT) {
-        if (!passing || d.cast >= 2) return punctuation(d, t.text, t.len, 0);
-        const std::size_t i = pass_run(d, c, t.text, 0, t.len, c.mode == M_DISCARD);
-        if (i == t.len) return;
-        return punctuation(d, t.text, t.len, i);
-    }
     const std::uint8_t code =
         t.kind == MT_KEYWORD ? keyword_roles[t.keyword] : std::uint8_t(A_VALUE);
     if (!passing || !pass_over(c, code, d.parse.prev)) return token_step(d, code);
