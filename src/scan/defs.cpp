@@ -225,10 +225,8 @@ const auto special_first = [] {
     return t;
 }();
 
-// A_IDENT, or the code of a special name.
-std::uint8_t ident_code(const char* p, std::size_t n, std::uint32_t h)
+[[gnu::noinline]] std::uint8_t special_code(const char* p, std::size_t n, std::uint32_t h)
 {
-    if (!special_first[static_cast<unsigned char>(p[0])]) return A_IDENT;
     for (std::size_t s = h & ((1u << SPECIAL_BITS) - 1);;
          s = (s + 1) & ((1u << SPECIAL_BITS) - 1)) {
         const special_slot& slot = special_table[s];
@@ -236,6 +234,13 @@ std::uint8_t ident_code(const char* p, std::size_t n, std::uint32_t h)
         const special_name& sn = special_names[slot.index - 1];
         if (slot.hash == h && sn.name == std::string_view(p, n)) return sn.code;
     }
+}
+
+// A_IDENT, or the code of a special name.
+[[gnu::always_inline]] inline std::uint8_t ident_code(const char* p, std::size_t n, std::uint32_t h)
+{
+    if (!special_first[static_cast<unsigned char>(p[0])]) return A_IDENT;
+    return special_code(p, n, h);
 }
 
 // ---- the names this file shows to be types ---------------------------------
@@ -1439,7 +1444,7 @@ constexpr unsigned PASSING_MODES = 1u << M_DISCARD | 1u << M_GROUP | 1u << M_EXP
 // The commonest turns of a block's statements, as atom() takes them: a
 // ";" that ends an expression, "if (", "return", "f(", "a = ".  False
 // when the token needs atom().
-bool quick_turn(defs_state& d, defs_context& c, std::uint8_t code)
+[[gnu::always_inline]] inline bool quick_turn(defs_state& d, defs_context& c, std::uint8_t code)
 {
     switch (c.mode) {
     case M_DISCARD:
