@@ -240,6 +240,8 @@ m_beside() {
         "vok -c -i") m_vok bc31 "$scratch/bc31.err" -c -i "${words[@]}" ;;
         "vok") m_vok bs8 "$scratch/bs8.err" "${words[@]}" ;;
         "vok -i") m_vok bs31 "$scratch/bs31.err" -i "${words[@]}" ;;
+        "vok -m -c") m_vok bm8c "$scratch/bm8c.err" -m -c "${words[@]/%/.c}" ;;
+        "vok -m") m_vok bm8 "$scratch/bm8.err" -m "${words[@]/%/.c}" ;;
         *) die "unknown label $1" ;;
     esac
 }
@@ -247,10 +249,14 @@ m_beside() {
 labels=("cat" "wc -w")
 # Each -m command runs right after the same command without -m, so that
 # both follow alike (the page cache, the reports just written).
+# A build from before -m would only print its usage: its -m commands are
+# left out.
+beside_modern=0
+[ -z "$vok_beside" ] || ! "$vok_beside" 2>&1 | grep -q '^ *-m ' || beside_modern=1
 for v in "vok -c" "vok -m -c" "vok -c -i" "vok" "vok -m" "vok -i"; do
     labels+=("$v")
-    # A build from before -m would only print its usage.
-    [ -z "$vok_beside" ] || [[ $v == *-m* ]] || labels+=("$beside_rev: $v")
+    [ -z "$vok_beside" ] || { [[ $v == *-m* ]] && [ "$beside_modern" = 0 ]; } ||
+        labels+=("$beside_rev: $v")
 done
 # Today's C: the same files by one word per directory, and by one for all.
 [ "$modern" = 1 ] && labels=("cat" "wc -w" "vok -m -c DIR/*" "vok -m -c TREE/**")
