@@ -252,7 +252,9 @@ labels=("cat" "wc -w")
 # A build from before -m would only print its usage: its -m commands are
 # left out.
 beside_modern=0
-[ -z "$vok_beside" ] || ! "$vok_beside" 2>&1 | grep -q '^ *-m ' || beside_modern=1
+if [ -n "$vok_beside" ]; then
+    case $("$vok_beside" 2>&1 || true) in *" -m "*) beside_modern=1 ;; esac
+fi
 for v in "vok -c" "vok -m -c" "vok -c -i" "vok" "vok -m" "vok -i"; do
     labels+=("$v")
     [ -z "$vok_beside" ] || { [[ $v == *-m* ]] && [ "$beside_modern" = 0 ]; } ||
