@@ -167,7 +167,7 @@ def table(path):
     add("long line: vok -c -i / wc -w", "longline: vok -c -i", "longline: wc -w")
     if "beside" in meta:
         rev = meta["beside"].split()[0]
-        for v in ("vok -c", "vok -c -i", "vok", "vok -i"):
+        for v in ("vok -c", "vok -m -c", "vok -c -i", "vok", "vok -m", "vok -i"):
             add("%s / %s: %s" % (v, rev, v), v, "%s: %s" % (rev, v))
     if rows:
         out.append("| ratio | wall, medians | wall, minimums | CPU (user + sys), medians | target (wall, medians) | met |")

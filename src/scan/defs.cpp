@@ -702,13 +702,13 @@ defs_context& top(defs_state& d) { return d.parse.contexts.back(); }
     d.parse.atoms.push_back({id.place, id.hash, code, id.flags});
 }
 
-[[gnu::noinline]] void grow_atoms(defs_state& d, std::size_t n) { d.parse.atoms.resize(n); }
-
-// The atoms cut to n: the common case, without a call.
+// The atoms cut to n, where a context's statement began: never more than
+// there are, as a context begins at the end of the atoms of the one around
+// it, and only the innermost one is cut.
 [[gnu::always_inline]] inline void cut_atoms(defs_state& d, std::size_t n)
 {
-    if (n > d.parse.atoms.size()) return grow_atoms(d, n);
-    d.parse.atoms.resize(n);
+    std::vector<defs_atom>& a = d.parse.atoms;
+    a.erase(a.begin() + std::ptrdiff_t(std::min(n, a.size())), a.end());
 }
 
 // A statement too long to keep is left unmarked.
@@ -721,7 +721,7 @@ void keep_size(defs_state& d)
     t.depth = 0;
 }
 
-void reset(defs_state& d, defs_context& c)
+[[gnu::always_inline]] inline void reset(defs_state& d, defs_context& c)
 {
     cut_atoms(d, c.start);
     c.mode = M_START;
