@@ -172,6 +172,29 @@ TEST(Definitions, Blocks)
     });
 }
 
+// Expressions, conditions, initializers, case labels and enumerators'
+// values are passed over, run by run: their brackets and commas still end
+// them where they end, and a cast in them still shows a type.
+TEST(Definitions, PartsPassedOver)
+{
+    expect_cases({
+        {"void f(void) { x = (T *)p; T * q; }", {"f", "q"}},
+        {"void f(void) { if ((U *)p) {} U * r; }", {"f", "r"}},
+        {"void f(void) { int a = (V *)p != 0; V * s; }", {"f", "a", "s"}},
+        {"void f(void) { int a = g(b, c), d = 1; }", {"f", "a", "d"}},
+        {"void f(void) { int a[] = { 1, 2, (3, 4) }, b; }", {"f", "a", "b"}},
+        {"void f(void) { for (i = 0; i < n; i++) x = y; int k; }", {"f", "k"}},
+        {"void f(void) { for (int i = 0, j = (1, 2); i < j; i++) ; int k; }", {"f", "i", "j", "k"}},
+        {"void f(int x) { switch (x) { case X ? (1 ? 2 : 3) : 4: lbl: ; } }", {"f", "x", "lbl"}},
+        {"enum e { A = f(1, 2), B = (3, 4), C };", {"e", "A", "B", "C"}},
+        {"void f(void) { x = g((int)a, ({ int t = 1; t; })); int after; }", {"f", "t", "after"}},
+        {"void f(void) { a[i]=b[j];c=d;int e; }", {"f", "e"}},
+        {"void f(void) { while((a)){int b;} int c; }", {"f", "b", "c"}},
+        {"int a = b[[c]], d;", {"a", "d"}},
+        {"void f(void) { g(a[[0]]); int b; }", {"f", "b"}},
+    });
+}
+
 TEST(Definitions, TypesTagsMembersEnumerators)
 {
     expect_cases({
