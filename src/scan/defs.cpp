@@ -1441,6 +1441,22 @@ void atom(defs_state& d, std::uint8_t code, const ident_info& id)
 constexpr unsigned PASSING_MODES = 1u << M_DISCARD | 1u << M_GROUP | 1u << M_EXPR | 1u << M_CASE |
                                    1u << M_FOR_REST | 1u << M_ENUM_VALUE;
 
+// The specifiers that decl() keeps and does no more with.
+bool kept_specifier(std::uint8_t code)
+{
+    switch (code) {
+    case A_TYPEDEF:
+    case A_EXTERN:
+    case A_STORAGE:
+    case A_REGISTER:
+    case A_QUAL:
+    case A_TYPE:
+    case A_SUE:
+    case A_ENUM: return true;
+    default: return false;
+    }
+}
+
 // The commonest turns of a block's statements, as atom() takes them: a
 // ";" that ends an expression, "if (", "return", "f(", "a = ".  False
 // when the token needs atom().
@@ -1455,6 +1471,13 @@ constexpr unsigned PASSING_MODES = 1u << M_DISCARD | 1u << M_GROUP | 1u << M_EXP
             reset(d, c);
         return true;
     case M_START:
+        if (c.kind != C_ENUM && !(c.flags & (F_KR_LIST | F_KR_SEMI)) && kept_specifier(code)) {
+            // A declaration's first specifier, which decl() only keeps.
+            c.mode = M_DECL;
+            push(d, code);
+            keep_size(d);
+            return true;
+        }
         if (!block_like(c.kind)) return false;
         switch (code) {
         case A_CONTROL: c.mode = M_HEAD; return true;
@@ -1477,21 +1500,10 @@ constexpr unsigned PASSING_MODES = 1u << M_DISCARD | 1u << M_GROUP | 1u << M_EXP
     case M_DECL:
         // What decl() only keeps.
         if (c.flags & (F_KR_LIST | F_KR_SEMI)) return false;
-        switch (code) {
-        case A_LPAREN: ++c.depth; break;
-        case A_TYPEDEF:
-        case A_EXTERN:
-        case A_STORAGE:
-        case A_REGISTER:
-        case A_QUAL:
-        case A_TYPE:
-        case A_SUE:
-        case A_ENUM:
-        case A_STAR:
-        case A_COMMA:
-        case A_ELLIPSIS: break;
-        default: return false;
-        }
+        if (code == A_LPAREN)
+            ++c.depth;
+        else if (!kept_specifier(code) && code != A_STAR && code != A_COMMA && code != A_ELLIPSIS)
+            return false;
         push(d, code);
         keep_size(d);
         return true;
@@ -1812,12 +1824,13 @@ void directive(defs_state& d, std::string_view name)
     defs_context& c = top(d);
     // What decl() only keeps, and a block's statement that begins with a
     // name, as atom() takes them.
-    const bool kept = (c.mode == M_DECL && !(c.flags & (F_KR_LIST | F_KR_SEMI))) ||
-                      (c.mode == M_START && block_like(c.kind));
+    const bool plain = !(c.flags & (F_KR_LIST | F_KR_SEMI));
+    const bool start = c.mode == M_START && c.kind != C_ENUM;
+    const bool kept = (c.mode == M_DECL && plain) || (start && (block_like(c.kind) || plain));
     if (code != A_IDENT || d.parse.overflow != 0 || !kept) return atom(d, code, id);
     if (d.cast) note_cast(d, code, id.hash);
     push(d, code, id);
-    if (c.mode == M_START) c.mode = M_FIRST;
+    if (c.mode == M_START) c.mode = block_like(c.kind) ? M_FIRST : M_DECL;
     keep_size(d);
     d.parse.prev = code;
 }
