@@ -4,6 +4,12 @@
 // and are then read as a declaration: its specifiers, then each declarator
 // and the name it declares.  A statement that turns out to be an
 // expression is passed over without keeping its atoms.
+//
+// Most tokens stand in parts passed over (expressions, conditions,
+// initializers): there a run of punctuation is read byte by byte for its
+// brackets and ends alone, and a name is looked at only where it may be a
+// cast's type.  These short paths, and those of the commonest turns of a
+// statement, do exactly what atom() would do with the same tokens.
 #include "scan/defs.h"
 
 #include <algorithm>
