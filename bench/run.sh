@@ -22,9 +22,10 @@ usage: bench/run.sh [--corpus DIR | --kernel] [--runs N] [--cpus N]
   --commit REV  measure vok as of a commit: its tree (git archive) is built
                 with Release in bench/.cache/build-REV/
   --beside REV  measure vok as of commit REV as well, built as --commit builds
-                it: each of vok -c, vok -c -i, vok and vok -i is followed in
-                every round by "REV: vok ...", the same command run by that
-                build, and the table gives their ratios
+                it: each of vok -c, vok -c -i, vok and vok -i (and vok -m -c
+                and vok -m, when that build knows -m) is followed in every
+                round by "REV: vok ...", the same command run by that build,
+                and the table gives their ratios
   --scratch DIR where vok writes its reports (default bench/.cache/scratch/;
                 /dev/shm takes the disk's write-back out of the measurement)
   --no-ctags    leave out ctags -x (it is the slowest command by far)
@@ -123,10 +124,16 @@ build_commit() {
 vok_given=$vok
 [ -z "$vok" ] || [ -z "$commit" ] || die "--vok and --commit exclude each other"
 vok_beside=
+beside_modern=0
 if [ -n "$beside" ]; then
     build_commit "$beside"
     beside_rev=$built_rev
     vok_beside=$built_vok
+    # A build from before -m would only print its usage.
+    probe=$(mktemp -d)
+    : >"$probe/probe.c"
+    "$vok_beside" -m -o "$probe/out" "$probe/probe.c" >/dev/null 2>&1 && beside_modern=1
+    rm -rf "$probe"
 fi
 if [ -n "$commit" ]; then
     build_commit "$commit"

@@ -8,7 +8,9 @@
 # kernel tree's fs/, unpacked by `run.sh --kernel`), one word per directory as
 # run.sh makes them, under valgrind --tool=callgrind on one processor, and
 # divides the instructions of the scanner's functions (with all they call) by
-# the bytes of the files. The callgrind files stay in bench/.cache/scan_cost/.
+# the bytes of the files; for -m, the definition recogniser that reads the
+# lexer's tokens is counted on a line of its own. The callgrind files stay in
+# bench/.cache/scan_cost/.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -19,7 +21,7 @@ tree=$cache/linux-source-6.1/fs
 while [ $# -gt 0 ]; do
     case $1 in
         --vok) vok=${2:?--vok needs a path}; shift 2 ;;
-        -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
         *) tree=$1; shift ;;
     esac
 done
@@ -47,18 +49,38 @@ if command -v taskset >/dev/null; then
     one_cpu=(taskset -c "$last")
 fi
 
-# cost NAME FUNCTIONS-REGEX VOK-ARGS...: the scanner's share of one run.
+# cost NAME FUNCTIONS-REGEX [--part LABEL REGEX] -- VOK-ARGS...: the
+# scanner's share of one run, and each named part's on a line of its own.
 cost() {
-    local name=$1 funcs=$2
+    local name=$1 funcs=$2 parts=()
     shift 2
+    while [ "$1" = --part ]; do
+        parts+=("$2" "$3")
+        shift 3
+    done
+    shift
     (cd "$out" && "${one_cpu[@]}" valgrind --tool=callgrind --callgrind-out-file="$name.callgrind" \
         -- "$vok" "$@" -o "$name" >/dev/null 2>&1)
-    callgrind_annotate --inclusive=yes "$out/$name.callgrind" 2>/dev/null | awk -v f="$funcs" -v b="$bytes" -v n="$name" '
+    callgrind_annotate --inclusive=yes "$out/$name.callgrind" 2>/dev/null |
+        awk -v f="$funcs" -v b="$bytes" -v n="$name" -v parts="${parts[*]}" '
+        BEGIN { np = split(parts, p, " ") / 2 }
         /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
-        $0 ~ f && $2 ~ /\(/ { gsub(",", "", $1); if (!seen[$0]++) scan += $1 }
-        END { printf "%-8s %6.2f instructions a byte in the scanner, %6.2f in all (%d bytes)\n",
-                     n, scan / b, total / b, b }'
+        $2 ~ /\(/ && !seen[$0]++ {
+            c = $1; gsub(",", "", c)
+            if ($0 ~ f) scan += c
+            for (i = 1; i <= np; ++i) if ($0 ~ p[2 * i]) part[i] += c
+        }
+        END {
+            printf "%-8s %6.2f instructions a byte in the scanner, %6.2f in all (%d bytes)\n",
+                   n, scan / b, total / b, b
+            for (i = 1; i <= np; ++i)
+                printf "%-8s %6.2f instructions a byte in the %s\n", "", part[i] / b, p[2 * i - 1]
+        }'
 }
 
-cost default ':(next_ident|scan_line)\(' -c "${words[@]}"
-cost modern ':(next_modern_token|take_modern_ident|next_modern_ident|modern_line|splice_add|splice_line_of)\(' -m -c "${words[@]/%/.c}"
+cost default ':(next_ident|scan_line)\(' -- -c "${words[@]}"
+# The -m lexer: its tokens, the identifiers' keys and the logical lines'
+# set-up and splicing, with all they call; the definition recogniser that
+# reads its tokens apart.
+cost modern ':(next_modern_tokens?|modern_tokens_(short|long)|take_modern_ident|next_modern_ident|modern_line|splice_add|splice_line_of)\(' \
+    --part recogniser ':defs_(start|token|ident|line_end|end)\(' -- -m -c "${words[@]/%/.c}"
