@@ -125,17 +125,23 @@ void mark_defined(defs_state& d)
 
 // Every token goes to the recogniser; each identifier is entered at once,
 // and marked when the recogniser has told it is a definition.
-void scan_logical(scan_state& scan, defs_state& defs, ident_sink to, const logical_line l)
+void scan_logical(scan_state& scan, modern_batch& batch, defs_state& defs, ident_sink to,
+                  const logical_line l)
 {
     modern_line(scan, l.text, l.len);
-    for (modern_token t; next_modern_token(scan, t);) {
-        if (t.kind != MT_IDENT) {
-            defs_token(defs, t);
-            continue;
+    std::size_t found;
+    do {
+        found = next_modern_tokens(scan, batch);
+        for (std::size_t i = 0; i < found; ++i) {
+            const modern_token& t = batch.items[i].token;
+            if (t.kind != MT_IDENT) {
+                defs_token(defs, t);
+                continue;
+            }
+            const int line_no = line_at(l, std::size_t(t.text - l.text));
+            defs_ident(defs, t, enter_token(to.tree, batch.items[i].key, to.tag, line_no));
         }
-        take_modern_ident(scan, t);
-        defs_ident(defs, t, enter_token(to.tree, scan.token, to.tag, line_at(l, scan.ident_pos)));
-    }
+    } while (found == MODERN_BATCH);
     defs_line_end(defs);
     mark_defined(defs);
 }
@@ -144,6 +150,7 @@ void read_modern(file_reading& r)
 {
     const ident_sink to{r.tree, r.match.tag};
     defs_start(r.defs);
+    modern_batch batch; // made once: a line fills only what it needs of it
     spliced_line joined;
     text_line line;
     int line_no = 0;
@@ -152,14 +159,14 @@ void read_modern(file_reading& r)
         take_physical(r, line_no, line);
         const std::string_view text(line.text, line.size);
         if (joined.lines == 0 && !splice_follows(text)) {
-            scan_logical(r.scan, r.defs, to, {line.text, line.size, line_no, nullptr});
+            scan_logical(r.scan, batch, r.defs, to, {line.text, line.size, line_no, nullptr});
             continue;
         }
         if (splice_add(joined, text, line_no)) continue;
-        scan_logical(r.scan, r.defs, to, joined_line(joined));
+        scan_logical(r.scan, batch, r.defs, to, joined_line(joined));
         joined.lines = 0;
     }
-    if (joined.lines != 0) scan_logical(r.scan, r.defs, to, joined_line(joined));
+    if (joined.lines != 0) scan_logical(r.scan, batch, r.defs, to, joined_line(joined));
     defs_end(r.defs);
     mark_defined(r.defs);
 }

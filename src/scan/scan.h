@@ -63,7 +63,14 @@ int next_ident(scan_state& s);
 
 // Points the scan at a new logical line, one without backslash-newlines;
 // line[len] is its first NUL, and SCAN_SLACK bytes after it can be read.
-void modern_line(scan_state& s, char* line, std::size_t len);
+inline void modern_line(scan_state& s, char* line, std::size_t len)
+{
+    s.line = line;
+    s.len = len;
+    s.scan_pos = 0;
+    s.form_feeds = 0;
+    s.line_head = true;
+}
 
 // The tokens of a logical line, comments and blanks left out.
 enum modern_kind : std::uint8_t {
@@ -100,15 +107,52 @@ constexpr std::size_t MODERN_KEYWORDS = 59;
 extern const char* const modern_keywords[MODERN_KEYWORDS];
 
 // True when a token was found (in t; s.scan_pos is then past it), false at
-// the end of the line.
+// the end of the line.  An identifier's key is made in s.token as it is
+// found, and s.scan_pos is then past the blanks after it.
 bool next_modern_token(scan_state& s, modern_token& t);
-// Makes the identifier token t the one just found: s.token and s.ident_pos
-// as next_modern_ident() leaves them.
-void take_modern_ident(scan_state& s, const modern_token& t);
+// Makes the identifier token t, the one just found, the scan's: s.token and
+// s.ident_pos as next_modern_ident() leaves them.
+inline void take_modern_ident(scan_state& s, const modern_token& t)
+{
+    s.ident_pos = std::size_t(t.text - s.line);
+}
 // The identifiers of the line, one per call, the other tokens dropped: 1
 // when one was found (in s.token, beginning at s.ident_pos), 0 at the end
 // of the line.
 int next_modern_ident(scan_state& s);
+
+// The tokens of a logical line a batch at a time, for a loop that takes
+// every token: a call for a line, not for each token, and the scan's state
+// stays in the processor's registers from token to token.
+constexpr std::size_t MODERN_BATCH = 128;
+
+struct modern_batch {
+    struct item {
+        modern_token token;
+        // An identifier's key, as s.token holds it after next_modern_token()
+        // (sym_len + 2 characters and a NUL, at most 34 bytes).
+        char key[40];
+    };
+    item items[MODERN_BATCH];
+};
+
+// The next tokens of the line, in b, as next_modern_token() finds them;
+// their count: MODERN_BATCH when more may follow, 0 at the end of the line.
+// A line with no token left, an empty one, takes no call.  A token takes a
+// byte at least: with fewer bytes left than a batch holds, the scan counts
+// no tokens (modern_tokens_short); else it stops when the batch is full.
+std::size_t modern_tokens_short(scan_state& s, modern_batch& b);
+std::size_t modern_tokens_long(scan_state& s, modern_batch& b);
+inline std::size_t next_modern_tokens(scan_state& s, modern_batch& b)
+{
+    const char c = s.line[s.scan_pos];
+    if (!s.in_comment && (c == '\n' || c == '\0')) {
+        s.scan_pos = s.len;
+        return 0;
+    }
+    if (s.len - s.scan_pos < MODERN_BATCH) return modern_tokens_short(s, b);
+    return modern_tokens_long(s, b);
+}
 
 // A logical line: physical lines joined where a backslash ends one.  The
 // backslash-newlines are taken out; `starts` remembers where in `text` each

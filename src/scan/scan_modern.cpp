@@ -49,13 +49,30 @@ constexpr std::uint8_t make_class(int c)
     }
 }
 
-constexpr std::array<std::uint8_t, 256> mclass = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) t[std::size_t(c)] = make_class(c);
+// How a run of punctuation takes a byte: 1 goes on it (punctuation and
+// "#"), 2 goes on it unless a comment or a number starts there ("/" and
+// "."), 0 ends it.
+constexpr std::uint8_t make_punct_step(int c)
+{
+    const std::uint8_t k = make_class(c);
+    return k == MC_OTHER || k == MC_HASH ? 1 : k == MC_SLASH || k == MC_DOT ? 2 : 0;
+}
+
+// A byte's class and its punctuation step side by side: one table, whose
+// place the scan keeps at hand.
+struct byte_kind {
+    std::uint8_t cls;
+    std::uint8_t punct_step;
+};
+
+constexpr std::array<byte_kind, 256> byte_kinds = [] {
+    std::array<byte_kind, 256> t{};
+    for (int c = 0; c < 256; ++c) t[std::size_t(c)] = {make_class(c), make_punct_step(c)};
     return t;
 }();
 
-inline std::uint8_t cls(const char* p) { return mclass[static_cast<unsigned char>(*p)]; }
+inline std::uint8_t cls(const char* p) { return byte_kinds[static_cast<unsigned char>(*p)].cls; }
+inline std::uint8_t punct_step(unsigned char c) { return byte_kinds[c].punct_step; }
 inline bool ident_char(const char* p) { return cls(p) == MC_IDENT || cls(p) == MC_DIGIT; }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
@@ -83,8 +100,6 @@ const char* const modern_keywords[MODERN_KEYWORDS] = {
 namespace {
 
 const auto& keywords = modern_keywords;
-
-constexpr std::size_t LONGEST_KEYWORD = 14;
 
 // The keywords in a set hashed without collisions: a word is known by one
 // probe of a small index, which names the keyword to compare it with: its
@@ -153,10 +168,10 @@ const keyword_table keyword_set = [] {
 }();
 
 // 1 + the keyword's place in modern_keywords, 0 when the word is none.
-// Entry 0 has length 0, which no word has.
+// Entry 0 has length 0, which no word has.  A word of any length may be
+// looked up: it is compared on its length first.
 [[gnu::always_inline]] inline std::uint8_t keyword_of(const char* text, std::size_t n)
 {
-    if (n - 2 > LONGEST_KEYWORD - 2) return 0;
     const std::uint64_t lo = word_lo(text, n), tail = word_tail(text, n);
     const std::uint8_t i = keyword_set.index[keyword_set.slot(lo, tail, n)];
     const keyword_entry& k = keyword_set.entries[i];
@@ -184,15 +199,18 @@ const char* skip_literal(const char* p)
     }
 }
 
-// Past a preprocessing number; p is on its first digit (or its ".").
+// Past a preprocessing number; p is on its first digit (or its ".").  It
+// goes on over the bytes of words, "." and a sign after an exponent's
+// letter, and over a "'" between two digits: a word at a time.
 const char* skip_number(const char* p)
 {
-    for (++p;; ++p) {
-        char c = *p;
-        if ((c == '+' || c == '-') && (p[-1] | 0x20) == 'e') continue;
-        if ((c == '+' || c == '-') && (p[-1] | 0x20) == 'p') continue;
-        if (c == '\'' && digit(p[-1]) && digit(p[1])) continue;
-        if (!ident_char(p) && c != '.') return p;
+    for (;;) {
+        p = past_word(p, load(p));
+        const char c = *p;
+        if (c == '.' ||
+            ((c == '+' || c == '-') && ((p[-1] | 0x20) == 'e' || (p[-1] | 0x20) == 'p')))
+            continue;
+        if (c != '\'' || !digit(p[-1]) || !digit(p[1])) return p;
     }
 }
 
@@ -255,124 +273,198 @@ const char* skip_directive(const char* p, int& in_comment, modern_token& t)
 inline const char* skip_punct(const char* p)
 {
     for (++p;; ++p) {
-        std::uint8_t c = cls(p);
-        if (c == MC_OTHER || c == MC_HASH) continue;
-        if (c == MC_SLASH && p[1] != '*' && p[1] != '/') continue;
-        if (c != MC_DOT || digit(p[1])) return p;
+        const std::uint8_t k = punct_step(static_cast<unsigned char>(*p));
+        if (k == 0) return p;
+        if (k == 1) continue;
+        if (*p == '/' ? p[1] == '*' || p[1] == '/' : digit(p[1])) return p;
     }
 }
 
-// Fills s.token with the word's first sym_len characters, "()" when a
-// "(" follows after blanks or tabs, and blanks; returns the position after
-// the blanks.
-[[gnu::always_inline]] inline const char* make_token(scan_state& s, const char* word,
-                                                     const char* end)
+// Bit n of keyword_lengths[c] is set when a keyword of n characters begins
+// with c: most words are told from every keyword by it, before a probe of
+// the keyword set.  A word of 64 characters or more may pass it.
+const auto keyword_lengths = [] {
+    std::array<std::uint64_t, 256> t{};
+    for (const char* k : keywords) t[static_cast<unsigned char>(*k)] |= 1ull << std::strlen(k);
+    return t;
+}();
+
+inline bool may_be_keyword(const char* w, std::size_t n)
+{
+    return (keyword_lengths[static_cast<unsigned char>(*w)] >> (n & 63)) & 1;
+}
+
+// The line is done: the scan stays at its end.
+inline std::size_t line_done(scan_state& s, std::size_t found)
+{
+    s.scan_pos = s.len;
+    s.line_head = false;
+    return found;
+}
+
+// The batch is full: the scan goes on at p, past the head of the line.
+inline std::size_t paused(scan_state& s, const char* p, std::size_t found)
+{
+    s.scan_pos = std::size_t(p - s.line);
+    s.line_head = false;
+    return found;
+}
+
+using batch_item = modern_batch::item;
+
+// The next tokens of the line, at most Room, in out.  Returns how many
+// were found: Room when more may follow.  Unless Bounded, the caller knows
+// that fewer than Room bytes are left, and so fewer tokens.
+template <std::size_t Room, bool Bounded>
+[[gnu::always_inline]] inline std::size_t lex_tokens(scan_state& s, batch_item* const out)
 {
     const std::size_t width = std::size_t(settings.token_width);
-    std::size_t n = std::min(std::size_t(end - word), width - 2);
-    put_word(s.token, word, load(word), n);
-    end = blank_end(end);
-    if (*end == '(') {
-        s.token[n++] = '(';
-        s.token[n++] = ')';
-    }
-    s.token[width] = '\0';
-    return end;
-}
-
-// The token found: its kind and span; returns p, the position after it.
-inline const char* found(modern_token& t, modern_kind kind, const char* begin, const char* p)
-{
-    t.kind = kind;
-    t.text = begin;
-    t.len = std::size_t(p - begin);
-    return p;
-}
-
-// The token at or after p, in t; returns the position after it, nullptr at
-// the end of the line.
-[[gnu::always_inline]] inline const char* lex_at(scan_state& s, const char* p, modern_token& t)
-{
+    const char* p = s.line + s.scan_pos;
+    if (s.in_comment && !(p = close_comment(p, s.in_comment))) return line_done(s, 0);
+    batch_item* item = out;
     for (;;) {
-        if (s.in_comment && !(p = close_comment(p, s.in_comment))) return nullptr;
+        modern_token* const t = &item->token;
         const char* const begin = p;
         switch (cls(p)) {
         // A run of blanks is stepped over whole: the next blank would only
         // come back here.
-        case MC_BLANK: p = blank_end(p + 1); continue;
+        case MC_BLANK:
+            // Mostly one blank, or a line's few tabs: a vector only for more.
+            if (cls(++p) == MC_BLANK && cls(++p) == MC_BLANK && cls(++p) == MC_BLANK)
+                p = blank_end(p + 1);
+            continue;
         case MC_END:
-        case MC_NEWLINE: return nullptr;
+        case MC_NEWLINE: return line_done(s, std::size_t(item - out));
         case MC_SLASH:
-            if (p[1] == '/') return nullptr;
+            if (p[1] == '/') return line_done(s, std::size_t(item - out));
             if (p[1] == '*') {
                 // A comment is no token: the head of the line goes on.
                 s.in_comment = 1;
-                p += 2;
+                if (!(p = close_comment(p + 2, s.in_comment)))
+                    return line_done(s, std::size_t(item - out));
                 continue;
             }
-            s.line_head = false;
-            return found(t, MT_PUNCT, begin, skip_punct(p));
+            t->kind = MT_PUNCT;
+            p = skip_punct(p);
+            break;
         case MC_HASH:
-            if (!s.line_head) return found(t, MT_PUNCT, begin, skip_punct(p));
-            s.line_head = false;
-            p = skip_directive(p + 1, s.in_comment, t);
+            // Only blanks and comments before the first token of the line:
+            // a "#" there starts a directive.
+            if (!s.line_head || item != out) {
+                t->kind = MT_PUNCT;
+                p = skip_punct(p);
+                break;
+            }
             // A comment that runs to the end of the line ends it.
-            return p ? p : s.line + s.len;
-        case MC_QUOTE: s.line_head = false; return found(t, MT_LITERAL, begin, skip_literal(p));
-        case MC_DIGIT: s.line_head = false; return found(t, MT_NUMBER, begin, skip_number(p));
+            if (!(p = skip_directive(p + 1, s.in_comment, *t))) return line_done(s, 1);
+            if (++item == out + Room && Bounded) return paused(s, p, Room);
+            continue;
+        case MC_QUOTE:
+            t->kind = MT_LITERAL;
+            p = skip_literal(p);
+            break;
+        case MC_DIGIT:
+            t->kind = MT_NUMBER;
+            p = skip_number(p);
+            break;
         case MC_DOT:
-            s.line_head = false;
-            if (digit(p[1])) return found(t, MT_NUMBER, begin, skip_number(p));
-            return found(t, MT_PUNCT, begin, skip_punct(p));
+            if (digit(p[1])) {
+                t->kind = MT_NUMBER;
+                p = skip_number(p);
+            } else {
+                t->kind = MT_PUNCT;
+                p = skip_punct(p);
+            }
+            break;
         case MC_IDENT: {
-            s.line_head = false;
-            p = word_end(p + 1);
+            const auto word = load(p);
+            p = past_word_fast(p, word);
             const std::size_t n = std::size_t(p - begin);
-            if ((*p == '"' || *p == '\'') && is_prefix(begin, n))
-                return found(t, MT_LITERAL, begin, skip_literal(p));
-            const std::uint8_t k = keyword_of(begin, n);
-            t.keyword = std::uint8_t(k - 1);
-            return found(t, k ? MT_KEYWORD : MT_IDENT, begin, p);
+            const std::uint8_t after = cls(p);
+            t->text = begin;
+            t->len = n;
+            if (after == MC_QUOTE && is_prefix(begin, n)) {
+                t->kind = MT_LITERAL;
+                p = skip_literal(p);
+                t->len = std::size_t(p - begin);
+            } else if (const std::uint8_t k = may_be_keyword(begin, n) ? keyword_of(begin, n) : 0) {
+                t->kind = MT_KEYWORD;
+                t->keyword = std::uint8_t(k - 1);
+                p += after == MC_BLANK; // a keyword is most often followed by a blank
+            } else {
+                // The key: the word cut to sym_len, "()" when a "(" follows
+                // after blanks, tabs or form feeds, and blanks.
+                t->kind = MT_IDENT;
+                char* const key = item->key;
+                const std::size_t cut = std::min(n, width - 2);
+                put_key(key, begin, word, cut, width);
+                if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
+                if (*p == '(') {
+                    key[cut] = '(';
+                    key[cut + 1] = ')';
+                }
+            }
+            if (++item == out + Room && Bounded) return paused(s, p, Room);
+            // A word is most often followed by punctuation: no switch.
+            if (cls(p) == MC_OTHER) goto punctuation;
+            continue;
         }
-        default: s.line_head = false; return found(t, MT_PUNCT, begin, skip_punct(p));
+        case MC_OTHER:
+        punctuation : {
+            modern_token& pt = item->token;
+            pt.kind = MT_PUNCT;
+            pt.text = p;
+            // Most runs are one byte, and many end at a blank: stepped over
+            // here, not by the switch.
+            const unsigned char next = static_cast<unsigned char>(p[1]);
+            if (punct_step(next) == 0) {
+                pt.len = 1;
+                p += 1 + (next == ' ');
+            } else {
+                const char* const run = p;
+                p = skip_punct(p);
+                pt.len = std::size_t(p - run);
+                p += *p == ' ';
+            }
+            if (++item == out + Room && Bounded) return paused(s, p, Room);
+            continue;
         }
+        default: __builtin_unreachable(); // no byte has another class
+        }
+        t->text = begin;
+        t->len = std::size_t(p - begin);
+        if (++item == out + Room && Bounded) return paused(s, p, Room);
     }
 }
 
 } // namespace
 
-void modern_line(scan_state& s, char* line, std::size_t len)
-{
-    s.line = line;
-    s.len = len;
-    s.scan_pos = 0;
-    s.form_feeds = 0;
-    s.line_head = true;
-}
-
 bool next_modern_token(scan_state& s, modern_token& t)
 {
-    const char* p = lex_at(s, s.line + s.scan_pos, t);
-    s.scan_pos = p ? std::size_t(p - s.line) : s.len;
-    return p != nullptr;
+    batch_item item;
+    if (!lex_tokens<1, true>(s, &item)) return false;
+    t = item.token;
+    if (t.kind == MT_IDENT) std::memcpy(s.token, item.key, sizeof s.token);
+    return true;
 }
 
-void take_modern_ident(scan_state& s, const modern_token& t)
+std::size_t modern_tokens_short(scan_state& s, modern_batch& b)
 {
-    s.ident_pos = std::size_t(t.text - s.line);
-    s.scan_pos = std::size_t(make_token(s, t.text, t.text + t.len) - s.line);
+    return lex_tokens<MODERN_BATCH, false>(s, b.items);
+}
+
+std::size_t modern_tokens_long(scan_state& s, modern_batch& b)
+{
+    return lex_tokens<MODERN_BATCH, true>(s, b.items);
 }
 
 int next_modern_ident(scan_state& s)
 {
-    modern_token t;
-    for (const char* p = s.line + s.scan_pos; (p = lex_at(s, p, t));)
+    for (modern_token t; next_modern_token(s, t);)
         if (t.kind == MT_IDENT) {
-            s.ident_pos = std::size_t(t.text - s.line);
-            s.scan_pos = std::size_t(make_token(s, t.text, p) - s.line);
+            take_modern_ident(s, t);
             return 1;
         }
-    s.scan_pos = s.len;
     return 0;
 }
 

@@ -44,6 +44,7 @@ const char* word_end(const char* p)
 // Past the word that begins at p (its first byte, an identifier's or "#",
 // is taken as it is).
 inline const char* past_word(const char* p, head_t) { return word_end(p + 1); }
+inline const char* past_word_fast(const char* p, head_t) { return word_end(p + 1); }
 
 // The first byte at or after p that the scan does not step over: the
 // start of a word, a number, a comment or a constant, a "#", a form feed,
@@ -81,6 +82,15 @@ inline void put_word(char* token, const char* word, head_t, std::size_t n)
 {
     std::memset(token, ' ', 33);
     std::memcpy(token, word, n);
+}
+
+// Writes a key of `width` characters to key: the word's first n characters
+// (n at most width - 2), blanks after them, and a NUL at key[width].
+inline void put_key(char* key, const char* word, head_t, std::size_t n, std::size_t width)
+{
+    std::memset(key, ' ', width);
+    std::memcpy(key, word, n);
+    key[width] = '\0';
 }
 
 // The word's first eight bytes, as one number.

@@ -132,6 +132,55 @@ inline void put_word(char* token, const char* word, __m128i head, std::size_t n)
     token[32] = ' ';
 }
 
+// Past the word that begins at p, as past_word goes, in fewer steps: a
+// byte is out of a range when it is still above it after a saturating
+// subtraction, and out of a word when out of both ranges and neither "_"
+// nor "$".
+inline const char* past_word_fast(const char* p, __m128i head)
+{
+    __m128i letter = _mm_sub_epi8(_mm_or_si128(head, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    __m128i digit = _mm_sub_epi8(head, _mm_set1_epi8('0'));
+    __m128i out = _mm_min_epu8(_mm_subs_epu8(letter, _mm_set1_epi8(25)),
+                               _mm_subs_epu8(digit, _mm_set1_epi8(9)));
+    out = _mm_andnot_si128(_mm_or_si128(is_byte(head, '_'), is_byte(head, '$')), out);
+    unsigned m = ~mask_of(_mm_cmpeq_epi8(out, _mm_setzero_si128())) & 0xfffe;
+    if (__builtin_expect(m != 0, 1)) return p + unsigned(__builtin_ctz(m));
+    return word_end(p + 16);
+}
+
+// A key's first 16 bytes are (head & keep) | pad, with keep[i] 0xff for
+// i < n and pad[i] a blank for i >= n (0 below): the two side by side, so
+// that one place in the tables serves both.
+struct alignas(16) key_mask {
+    std::array<char, 16> keep, pad;
+};
+const auto key_masks = [] {
+    std::array<key_mask, 34> t{};
+    for (std::size_t n = 0; n < t.size(); ++n)
+        for (std::size_t i = 0; i < 16; ++i) {
+            t[n].keep[i] = i < n ? char(0xff) : 0;
+            t[n].pad[i] = i < n ? 0 : ' ';
+        }
+    return t;
+}();
+
+// Writes a key of `width` characters (width at most 33) to key: the word's
+// first n characters (n at most width - 2), blanks after them, and a NUL at
+// key[width].  One store when the key fits in a vector; key has room for 34
+// bytes.  head is the 16 bytes at word.
+inline void put_key(char* key, const char* word, __m128i head, std::size_t n, std::size_t width)
+{
+    const key_mask& m = key_masks[n];
+    __m128i first16 = _mm_and_si128(head, load(m.keep.data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(key), _mm_or_si128(first16, load(m.pad.data())));
+    if (width >= 16) {
+        __m128i tail = n > 16 ? head_or_blanks(load(word + 16), n - 16) : _mm_set1_epi8(' ');
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(key + 16), tail);
+        key[32] = ' ';
+    }
+    key[width] = '\0';
+}
+
 // The word's first eight bytes, as one number.
 inline std::uint64_t first_word(const char*, __m128i head)
 {

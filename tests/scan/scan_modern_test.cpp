@@ -152,6 +152,71 @@ TEST(ModernTokens, LinesGiveTheirTokens)
     EXPECT_EQ(lex("still in a comment", 1), tokens{});
 }
 
+// The tokens of a line as next_modern_tokens() gives them, each with its
+// kind, its text and, for an identifier, its key; and as next_modern_token()
+// gives them one at a time, and whether a comment is open after it.  The
+// two must agree, over batches that fill up and lines that start in a
+// comment.
+struct both_ways {
+    tokens batched, single;
+};
+
+both_ways lex_both(std::string line, int in_comment, int sym_len)
+{
+    settings = run_settings();
+    settings.sym_len = sym_len;
+    derive_widths(settings);
+    const std::size_t len = line.size();
+    line.append(SCAN_SLACK + 1, '\0'); // the room after the line the scan may read
+    auto show = [](const modern_token& t, const char* key) {
+        std::string out = std::string(1, "ikNLPD"[t.kind]) + ":" + std::string(t.text, t.len);
+        return t.kind == MT_IDENT ? out + "=" + key : out;
+    };
+    both_ways out;
+    scan_state s;
+    s.in_comment = in_comment;
+    modern_line(s, line.data(), len);
+    static modern_batch b;
+    std::size_t found;
+    do {
+        found = next_modern_tokens(s, b);
+        for (std::size_t i = 0; i < found; ++i)
+            out.batched.push_back(show(b.items[i].token, b.items[i].key));
+    } while (found == MODERN_BATCH);
+    out.batched.push_back("comment " + std::to_string(s.in_comment));
+    s.in_comment = in_comment;
+    modern_line(s, line.data(), len);
+    for (modern_token t; next_modern_token(s, t);) out.single.push_back(show(t, s.token));
+    out.single.push_back("comment " + std::to_string(s.in_comment));
+    return out;
+}
+
+TEST(ModernTokens, BatchesGiveTheTokensOneAtATimeGives)
+{
+    std::string many; // more tokens than a batch holds, then a directive's "#" as punctuation
+    for (int i = 0; i < 150; ++i) many += "a" + std::to_string(i) + (i % 3 ? "(" : "->");
+    many += " # b /* c */ d";
+    std::string long_line =
+        "  #  define LONG " + std::string(200, 'x') + " (y) 1.5e+3 \"s\" // z\n";
+    const std::pair<std::string, int> cases[] = {
+        {"int f(void) { return g (x)[1] + 0x1fu; }\n", 0},
+        {"\t\tif (a && b->c.d) e = 'f' + u8\"g\" + L'h';\n", 0},
+        {"/* c */ # /* c */ define F(x) x ## y /* d", 0},
+        {"end */ #if X\n", 1},
+        {"still in a comment\n", 1},
+        {"\n", 0},
+        {"", 0},
+        {"abcdefghijklmnopqrstuvwxyz_0123456789 (\n", 0},
+        {many, 0},
+        {long_line, 0},
+    };
+    for (const auto& [line, in_comment] : cases)
+        for (int sym_len : {8, 31}) {
+            both_ways got = lex_both(line, in_comment, sym_len);
+            EXPECT_EQ(got.batched, got.single) << "line: " << line << ", sym_len " << sym_len;
+        }
+}
+
 TEST(ModernScanner, IdentifiersTellWhereTheyBegin)
 {
     settings = run_settings();
