@@ -61,7 +61,7 @@ cost() {
     shift
     (cd "$out" && "${one_cpu[@]}" valgrind --tool=callgrind --callgrind-out-file="$name.callgrind" \
         -- "$vok" "$@" -o "$name" >/dev/null 2>&1)
-    callgrind_annotate --inclusive=yes "$out/$name.callgrind" 2>/dev/null |
+    callgrind_annotate --inclusive=yes --threshold=100 "$out/$name.callgrind" 2>/dev/null |
         awk -v f="$funcs" -v b="$bytes" -v n="$name" -v parts="${parts[*]}" '
         BEGIN { np = split(parts, p, " ") / 2 }
         /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
