@@ -124,16 +124,10 @@ build_commit() {
 vok_given=$vok
 [ -z "$vok" ] || [ -z "$commit" ] || die "--vok and --commit exclude each other"
 vok_beside=
-beside_modern=0
 if [ -n "$beside" ]; then
     build_commit "$beside"
     beside_rev=$built_rev
     vok_beside=$built_vok
-    # A build from before -m would only print its usage.
-    probe=$(mktemp -d)
-    : >"$probe/probe.c"
-    "$vok_beside" -m -o "$probe/out" "$probe/probe.c" >/dev/null 2>&1 && beside_modern=1
-    rm -rf "$probe"
 fi
 if [ -n "$commit" ]; then
     build_commit "$commit"
