@@ -35,6 +35,9 @@ int digits(int v)
     return len;
 }
 
+// Digits of n, below 10000.
+int short_digits(unsigned n) { return 1 + (n >= 10) + (n >= 100) + (n >= 1000); }
+
 // Columns line number `v` takes: up to four characters fill five, a longer
 // number takes one blank before them, so no two numbers run together.  A
 // definition's number (with -m) has a "*" before its digits.
@@ -222,7 +225,7 @@ char* put_short_marked(line_stage& st, const walk_item* begin, const walk_item* 
             }
             const int v = lines[i];
             std::memcpy(p, fields[unsigned(line_of(v))].data(), 8);
-            if (is_definition(v)) p[4 - digits(line_of(v))] = '*';
+            if (is_definition(v)) p[4 - short_digits(unsigned(line_of(v)))] = '*';
         }
     }
     return p;
@@ -238,7 +241,14 @@ char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, 
         const int* lines = e->entry->lines();
         for (std::uint32_t i = 0, n = e->entry->count; i < n; ++i) {
             const int v = lines[i];
-            const int fw = unsigned(v) < 10000 ? 5 : field_width(v);
+            // A marked number below 10000 is copied from the table as an
+            // unmarked one is, its "*" put on the blank before its digits;
+            // one of four digits takes a blank more first.
+            const unsigned marked = unsigned(line_of(v));
+            const bool short_mark = is_definition(v) && marked < 10000;
+            const int fw = unsigned(v) < 10000 ? 5
+                           : short_mark        ? (marked < 1000 ? 5 : 6)
+                                               : field_width(v);
             char* const nums = st.line + lead;
             if (p > nums && p + fw > nums + number_room()) {
                 end_line(st, p);
@@ -246,6 +256,12 @@ char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, 
             }
             if (unsigned(v) < 10000) {
                 std::memcpy(p, fields[unsigned(v)].data(), 8);
+                p += 5;
+            } else if (short_mark) {
+                *p = ' ';
+                p += fw - 5;
+                std::memcpy(p, fields[marked].data(), 8);
+                p[4 - short_digits(marked)] = '*';
                 p += 5;
             } else {
                 p = put_field(p, v, fw);
