@@ -231,33 +231,67 @@ char* put_short_marked(line_stage& st, const walk_item* begin, const walk_item* 
     return p;
 }
 
+// Numbers below 10000 of lines[i, n) from i on, as many as come one after
+// another: as many as fit on the line copied at a time, no width told for
+// each.  Returns where the run ends.
+std::uint32_t put_short_run(line_stage& st, const int* lines, std::uint32_t i, std::uint32_t n,
+                            char*& p, char*& nums, char*& limit, std::size_t lead, int room)
+{
+    const field_table& fields = fields5();
+    while (i < n && unsigned(lines[i]) < 10000) {
+        if (p > nums && p + 5 > limit) {
+            end_line(st, p);
+            p = next_line(st);
+            nums = st.line + lead;
+            limit = nums + room;
+        }
+        // At a line's start one number goes on it even if it has no room.
+        const std::uint32_t fit = p + 5 > limit ? 1 : std::uint32_t((limit - p) / 5);
+        const int* q = lines + i;
+        const int* const stop = lines + std::min(n, i + fit);
+        char* out = p;
+        do {
+            std::memcpy(out, fields[unsigned(*q)].data(), 8);
+            out += 5;
+        } while (++q < stop && unsigned(*q) < 10000);
+        p = out;
+        i = std::uint32_t(q - lines);
+    }
+    return i;
+}
+
 // The same for numbers of any size: up to four digits fill five columns, a
 // longer number takes as many as it needs and one blank.
 char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
 {
     const field_table& fields = fields5();
     const std::size_t lead = std::size_t(settings.token_width) + st.head_len;
+    const int room = number_room();
+    // The line's numbers begin at nums and may reach to limit; kept here,
+    // since a store through p may alias what they are computed from.
+    char* nums = st.line + lead;
+    char* limit = nums + room;
     for (const walk_item* e = begin; e < end; ++e) {
         const int* lines = e->entry->lines();
         for (std::uint32_t i = 0, n = e->entry->count; i < n; ++i) {
+            if (unsigned(lines[i]) < 10000) {
+                i = put_short_run(st, lines, i, n, p, nums, limit, lead, room) - 1;
+                continue;
+            }
             const int v = lines[i];
             // A marked number below 10000 is copied from the table as an
             // unmarked one is, its "*" put on the blank before its digits;
             // one of four digits takes a blank more first.
             const unsigned marked = unsigned(line_of(v));
             const bool short_mark = is_definition(v) && marked < 10000;
-            const int fw = unsigned(v) < 10000 ? 5
-                           : short_mark        ? (marked < 1000 ? 5 : 6)
-                                               : field_width(v);
-            char* const nums = st.line + lead;
-            if (p > nums && p + fw > nums + number_room()) {
+            const int fw = short_mark ? (marked < 1000 ? 5 : 6) : field_width(v);
+            if (p > nums && p + fw > limit) {
                 end_line(st, p);
                 p = next_line(st);
+                nums = st.line + lead;
+                limit = nums + room;
             }
-            if (unsigned(v) < 10000) {
-                std::memcpy(p, fields[unsigned(v)].data(), 8);
-                p += 5;
-            } else if (short_mark) {
+            if (short_mark) {
                 *p = ' ';
                 p += fw - 5;
                 std::memcpy(p, fields[marked].data(), 8);
