@@ -78,7 +78,7 @@ cost() {
         }'
 }
 
-cost default ':(next_ident|scan_line)\(' -- -c "${words[@]}"
+cost default ':(next_idents?|line_idents|scan_line)\(' -- -c "${words[@]}"
 # The -m lexer: its tokens, the identifiers' keys and the logical lines'
 # set-up and splicing, with all they call; the definition recogniser that
 # reads its tokens apart.

@@ -64,12 +64,18 @@ void read_default(file_reading& r)
 {
     const ident_sink to{r.tree, r.match.tag};
     scan_state& scan = r.scan;
+    ident_batch batch; // made once: a line fills only what it needs of it
     text_line line;
     int line_no = 0;
     while (next_line(r, line)) {
         ++line_no;
-        scan_line(scan, line.text, line.size);
-        while (next_ident(scan)) enter_token(to.tree, scan.token, to.tag, line_no);
+        std::size_t found = line_idents(scan, line.text, line.size, batch);
+        for (;;) {
+            for (std::size_t i = 0; i < found; ++i)
+                enter_token(to.tree, batch.keys[i], to.tag, line_no);
+            if (found < IDENT_BATCH) break;
+            found = next_idents(scan, batch);
+        }
         if (settings.opt_listing) {
             for (int i = 0; i < scan.form_feeds; ++i) new_page(r.pages);
             list_line(r.pages, line_no, std::string_view(line.text, line.size));

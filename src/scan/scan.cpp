@@ -95,6 +95,15 @@ bool is_reserved(const char* text, std::size_t n)
     return is_reserved_word(w);
 }
 
+// For each byte, bit n set when a reserved word of n characters begins
+// with it: most words need no probe of the set.
+const auto reserved_lengths = [] {
+    std::array<std::uint64_t, 256> t{};
+    for (const char* word : reserved_words)
+        t[static_cast<unsigned char>(word[0])] |= std::uint64_t(1) << std::strlen(word);
+    return t;
+}();
+
 // The first n bytes of a word, for n of 0 to 8.
 const auto first_bytes = [] {
     std::array<std::uint64_t, 9> t{};
@@ -133,8 +142,9 @@ const auto step_of = [] {
 
 inline std::uint8_t step(const char* p) { return step_of[static_cast<unsigned char>(*p)]; }
 
-// Completes the token after the identifier's n characters; p is just past
-// the identifier.
+// Completes the token after the identifier's n characters, "()" when a
+// "(" follows its blanks; p is just past the identifier.  The key is
+// already in token, ended at its width.
 const char* mark_function(char* token, const char* p, std::size_t n)
 {
     while (*p == ' ') ++p;
@@ -142,7 +152,6 @@ const char* mark_function(char* token, const char* p, std::size_t n)
         token[n] = '(';
         token[n + 1] = ')';
     }
-    token[settings.token_width] = '\0';
     return p;
 }
 
@@ -207,48 +216,65 @@ void scan_line(scan_state& s, char* line, std::size_t len)
     s.form_feeds = 0;
 }
 
+namespace {
+
+// Characters of the token an identifier keeps; read where a word is met,
+// not once for the call: the word's path has room for it in registers.
+inline std::size_t sym_len_of(const scan_state& s)
+{
+    return std::min(std::size_t(settings.sym_len), sizeof s.token - 2);
+}
+
+// The end of a plain run longer than a few bytes: out of line, so that the
+// search's constants are not held in registers from one identifier to the
+// next.
+[[gnu::noinline]] const char* long_plain_end(const char* p) { return plain_end(p); }
+
 // Bytes of a plain run told one at a time before a search of 16.
 constexpr int PLAIN_STEPS = 4;
 
-int next_ident(scan_state& s)
+// The next identifier at or after p: its token made in `token`, and where
+// the scan goes on (past the blanks after it); nullptr at the line's end.
+// Inlined in each loop over the identifiers, so that the scan's state stays
+// in registers from one to the next.
+[[gnu::always_inline]] inline const char* find_ident(scan_state& s, const char* p, char* token)
 {
     char* const line = s.line;
-    char* const token = s.token;
-    const char* p = line + s.scan_pos;
-    const std::size_t sym_len = std::min(std::size_t(settings.sym_len), sizeof s.token - 2);
     for (;;) {
-        if (s.in_comment && !(p = skip_comment(s, p))) return 0;
+        if (s.in_comment && !(p = skip_comment(s, p))) return nullptr;
         std::uint8_t next = step(p);
         // Most plain runs are a few bytes long (a blank, "(", ", "): those
         // bytes are told one at a time, before a search of 16.  Most end
         // where a word begins: one test, not a second pass through the
         // switch.
         for (int k = 0; next == S_PLAIN && k < PLAIN_STEPS; ++k) next = step(++p);
-        if (next == S_PLAIN) next = step(p = plain_end(p + 1));
+        if (next == S_PLAIN) next = step(p = long_plain_end(p + 1));
         if (next == S_WORD) {
             const char* word = p;
             const auto head = load(word);
-            p = past_word(word, head);
-            const std::size_t n = std::min(std::size_t(p - word), sym_len);
-            // The reserved words are 2 to 8 characters long: each is
-            // compared as one 64-bit word against those of its own length.
-            if (n - 2 <= 6 && is_reserved_word(first_word(word, head) & first_bytes[n])) continue;
-            put_word(token, word, head, n);
-            s.scan_pos = std::size_t(mark_function(token, p, n) - line);
-            return 1;
+            p = past_word_fast(word, head);
+            const std::size_t n = std::min(std::size_t(p - word), sym_len_of(s));
+            // A word of a length no reserved word with its first byte has
+            // is no reserved word; else it is compared as one 64-bit word
+            // (the reserved words are 2 to 8 characters long).
+            if ((reserved_lengths[static_cast<unsigned char>(*word)] >> n & 1) &&
+                is_reserved_word(first_word(word, head) & first_bytes[n]))
+                continue;
+            put_key(token, word, head, n, std::size_t(settings.token_width));
+            return mark_function(token, p, n);
         }
         switch (next) {
-        case S_END: return 0;
+        case S_END: return nullptr;
         case S_FORM_FEED:
             line[p - line] = ' ';
             ++s.form_feeds;
-            p = plain_end(p + 1);
+            p = long_plain_end(p + 1);
             break;
         case S_HASH: {
             const char* word = p;
-            p = past_word(word, load(word));
+            p = past_word_fast(word, load(word));
             // Cut to sym_len first, as every word is.
-            if (std::min(std::size_t(p - word), sym_len) == 8 &&
+            if (std::min(std::size_t(p - word), sym_len_of(s)) == 8 &&
                 std::memcmp(word, directives[DIR_INCLUDE], 8) == 0)
                 p = skip_include(p);
             break;
@@ -257,8 +283,40 @@ int next_ident(scan_state& s)
             if (*++p == '*') s.in_comment = 1;
             break;
         case S_QUOTE: p = skip_quoted(p); break;
-        case S_DIGIT: p = word_end(p + 1); break;
-        default: break; // S_PLAIN and S_WORD were taken above
+        case S_DIGIT: p = past_word_fast(p, load(p)); break;
+        default: break; // S_PLAIN, S_WORD and S_END were taken above
         }
     }
 }
+
+} // namespace
+
+int next_ident(scan_state& s)
+{
+    const char* p = find_ident(s, s.line + s.scan_pos, s.token);
+    if (!p) return 0;
+    s.scan_pos = std::size_t(p - s.line);
+    return 1;
+}
+
+namespace {
+
+// Fills b from where the scan stands.
+[[gnu::always_inline]] inline std::size_t fill_batch(scan_state& s, ident_batch& b)
+{
+    const char* p = s.line + s.scan_pos;
+    for (std::size_t n = 0; n < IDENT_BATCH; ++n)
+        if (!(p = find_ident(s, p, b.keys[n]))) return n;
+    s.scan_pos = std::size_t(p - s.line);
+    return IDENT_BATCH;
+}
+
+} // namespace
+
+std::size_t line_idents(scan_state& s, char* line, std::size_t len, ident_batch& b)
+{
+    scan_line(s, line, len);
+    return fill_batch(s, b);
+}
+
+std::size_t next_idents(scan_state& s, ident_batch& b) { return fill_batch(s, b); }

@@ -55,6 +55,22 @@ void scan_line(scan_state& s, char* line, std::size_t len);
 // up to sym_len + 2 characters, then a terminator.
 int next_ident(scan_state& s);
 
+// The identifiers of a line a batch at a time, for the reading loop: a call
+// for a line, not one for each identifier.
+constexpr std::size_t IDENT_BATCH = 64;
+
+struct ident_batch {
+    // Each token as next_ident() leaves it in s.token.
+    char keys[IDENT_BATCH][sizeof(scan_state::token)];
+};
+
+// Points the scan at a new line, as scan_line() does, and puts its first
+// identifiers in b, in the order next_ident() finds them; their count,
+// IDENT_BATCH when more may follow.  next_idents() goes on after a full
+// batch.
+std::size_t line_idents(scan_state& s, char* line, std::size_t len, ident_batch& b);
+std::size_t next_idents(scan_state& s, ident_batch& b);
+
 // ---- today's C (-m) ----------------------------------------------------
 // Reads C as the translation phases before preprocessing do: lines spliced
 // at a backslash-newline, "//" comments, the keywords of C23, preprocessing

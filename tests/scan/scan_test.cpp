@@ -19,11 +19,16 @@ std::vector<char> line_buf;
 
 std::string scanned_line() { return line_buf.data(); }
 
-std::vector<std::string> scan(const std::string& line, int sym_len)
+void use_sym_len(int sym_len)
 {
     settings = run_settings();
     settings.sym_len = sym_len;
     derive_widths(settings);
+}
+
+std::vector<std::string> scan(const std::string& line, int sym_len)
+{
+    use_sym_len(sym_len);
     line_buf.assign(line.size() + 1 + SCAN_SLACK, '\0');
     std::copy(line.begin(), line.end(), line_buf.begin());
     scan_line(s, line_buf.data(), line.size());
@@ -112,6 +117,66 @@ TEST(Scanner, FormFeedsVisitedByTheScanBecomeBlanks)
     EXPECT_EQ(scan("/* \f */", 8), tokens{});
     EXPECT_EQ(scanned_line(), "/* \f */");
     s.in_comment = 0;
+}
+
+// The tokens of the lines by batches, as the reading loop takes them, each
+// line's scan state after it beside them.
+struct batch_scan {
+    tokens found;
+    int in_comment, form_feeds;
+    std::string line;
+    bool operator==(const batch_scan&) const = default;
+};
+
+batch_scan scan_by(bool batches, const std::vector<std::string>& lines, int sym_len)
+{
+    batch_scan out{};
+    s.in_comment = 0;
+    for (const std::string& line : lines) {
+        if (!batches) {
+            out.found = scan(line, sym_len);
+        } else {
+            use_sym_len(sym_len);
+            line_buf.assign(line.size() + 1 + SCAN_SLACK, '\0');
+            std::copy(line.begin(), line.end(), line_buf.begin());
+            static ident_batch b;
+            std::size_t n = line_idents(s, line_buf.data(), line.size(), b);
+            out.found.clear();
+            for (;;) {
+                for (std::size_t i = 0; i < n; ++i) out.found.emplace_back(b.keys[i]);
+                if (n < IDENT_BATCH) break;
+                n = next_idents(s, b);
+            }
+            for (std::string& t : out.found) t.erase(t.find_last_not_of(' ') + 1);
+        }
+        out.in_comment = s.in_comment;
+        out.form_feeds = s.form_feeds;
+        out.line = scanned_line();
+    }
+    return out;
+}
+
+TEST(Scanner, BatchesGiveWhatOneAtATimeGives)
+{
+    std::string many, ends_in_comment;
+    for (int i = 0; i < 200; ++i) many += "f" + std::to_string(i) + "(x) ";
+    // The comment opens after exactly one full batch.
+    for (std::size_t i = 0; i < IDENT_BATCH; ++i) ends_in_comment += "v ";
+    ends_in_comment += "/* int w";
+    const std::vector<std::vector<std::string>> inputs = {
+        {many},
+        {ends_in_comment, "still */ z\n"},
+        {"a /* start\n", "inside ( comment\n", "end */ b\n"},
+        {"\fx\f\f y", "/* \f */", "\"\f\" y"},
+        {"#include <a.h> b", "registered while abcdefghijk(", "0x1F + y1 'c' \"s\""},
+    };
+    for (int sym_len : {8, 31})
+        for (const auto& lines : inputs)
+            EXPECT_EQ(scan_by(true, lines, sym_len), scan_by(false, lines, sym_len))
+                << lines[0].substr(0, 40) << ", sym_len " << sym_len;
+    std::vector<std::string> found = scan_by(true, {many}, 8).found;
+    ASSERT_EQ(found.size(), 400u);
+    EXPECT_EQ(found[398], "f199()");
 }
 
 TEST(Scanner, ReservedWordTable)
