@@ -233,15 +233,16 @@ inline std::size_t sym_len_of(const scan_state& s)
 // Bytes of a plain run told one at a time before a search of 16.
 constexpr int PLAIN_STEPS = 4;
 
-// The next identifier at or after p: its token made in `token`, and where
-// the scan goes on (past the blanks after it); nullptr at the line's end.
-// Inlined in each loop over the identifiers, so that the scan's state stays
-// in registers from one to the next.
+// The next identifier at or after p, which is in no comment: its token
+// made in `token`, and where the scan goes on (past the blanks after it);
+// nullptr at the line's end.  A comment is passed over where it opens, so
+// that the scan is in none from one identifier to the next.  Inlined in
+// each loop over the identifiers, so that the scan's state stays in
+// registers from one to the next.
 [[gnu::always_inline]] inline const char* find_ident(scan_state& s, const char* p, char* token)
 {
     char* const line = s.line;
     for (;;) {
-        if (s.in_comment && !(p = skip_comment(s, p))) return nullptr;
         std::uint8_t next = step(p);
         // Most plain runs are a few bytes long (a blank, "(", ", "): those
         // bytes are told one at a time, before a search of 16.  Most end
@@ -280,7 +281,9 @@ constexpr int PLAIN_STEPS = 4;
             break;
         }
         case S_SLASH:
-            if (*++p == '*') s.in_comment = 1;
+            if (*++p != '*') break;
+            s.in_comment = 1;
+            if (!(p = skip_comment(s, p))) return nullptr;
             break;
         case S_QUOTE: p = skip_quoted(p); break;
         case S_DIGIT: p = past_word_fast(p, load(p)); break;
@@ -293,8 +296,9 @@ constexpr int PLAIN_STEPS = 4;
 
 int next_ident(scan_state& s)
 {
-    const char* p = find_ident(s, s.line + s.scan_pos, s.token);
-    if (!p) return 0;
+    const char* p = s.line + s.scan_pos;
+    if (s.in_comment && !(p = skip_comment(s, p))) return 0;
+    if (!(p = find_ident(s, p, s.token))) return 0;
     s.scan_pos = std::size_t(p - s.line);
     return 1;
 }
@@ -305,6 +309,7 @@ namespace {
 [[gnu::always_inline]] inline std::size_t fill_batch(scan_state& s, ident_batch& b)
 {
     const char* p = s.line + s.scan_pos;
+    if (s.in_comment && !(p = skip_comment(s, p))) return 0;
     for (std::size_t n = 0; n < IDENT_BATCH; ++n)
         if (!(p = find_ident(s, p, b.keys[n]))) return n;
     s.scan_pos = std::size_t(p - s.line);
