@@ -218,8 +218,7 @@ void scan_line(scan_state& s, char* line, std::size_t len)
 
 namespace {
 
-// Characters of the token an identifier keeps; read where a word is met,
-// not once for the call: the word's path has room for it in registers.
+// Characters of the token an identifier keeps.
 inline std::size_t sym_len_of(const scan_state& s)
 {
     return std::min(std::size_t(settings.sym_len), sizeof s.token - 2);
@@ -236,10 +235,13 @@ constexpr int PLAIN_STEPS = 4;
 // The next identifier at or after p, which is in no comment: its token
 // made in `token`, and where the scan goes on (past the blanks after it);
 // nullptr at the line's end.  A comment is passed over where it opens, so
-// that the scan is in none from one identifier to the next.  Inlined in
+// that the scan is in none from one identifier to the next.  sym_len and
+// width are the token's, read once for a batch.  Inlined in
 // each loop over the identifiers, so that the scan's state stays in
 // registers from one to the next.
-[[gnu::always_inline]] inline const char* find_ident(scan_state& s, const char* p, char* token)
+[[gnu::always_inline]] inline const char* find_ident(scan_state& s, const char* p, char* token,
+                                                     const std::size_t sym_len,
+                                                     const std::size_t width)
 {
     char* const line = s.line;
     for (;;) {
@@ -254,14 +256,14 @@ constexpr int PLAIN_STEPS = 4;
             const char* word = p;
             const auto head = load(word);
             p = past_word_fast(word, head);
-            const std::size_t n = std::min(std::size_t(p - word), sym_len_of(s));
+            const std::size_t n = std::min(std::size_t(p - word), sym_len);
             // A word of a length no reserved word with its first byte has
             // is no reserved word; else it is compared as one 64-bit word
             // (the reserved words are 2 to 8 characters long).
             if ((reserved_lengths[static_cast<unsigned char>(*word)] >> n & 1) &&
                 is_reserved_word(first_word(word, head) & first_bytes[n]))
                 continue;
-            put_key(token, word, head, n, std::size_t(settings.token_width));
+            put_key(token, word, head, n, width);
             return mark_function(token, p, n);
         }
         switch (next) {
@@ -275,7 +277,7 @@ constexpr int PLAIN_STEPS = 4;
             const char* word = p;
             p = past_word_fast(word, load(word));
             // Cut to sym_len first, as every word is.
-            if (std::min(std::size_t(p - word), sym_len_of(s)) == 8 &&
+            if (std::min(std::size_t(p - word), sym_len) == 8 &&
                 std::memcmp(word, directives[DIR_INCLUDE], 8) == 0)
                 p = skip_include(p);
             break;
@@ -298,7 +300,8 @@ int next_ident(scan_state& s)
 {
     const char* p = s.line + s.scan_pos;
     if (s.in_comment && !(p = skip_comment(s, p))) return 0;
-    if (!(p = find_ident(s, p, s.token))) return 0;
+    if (!(p = find_ident(s, p, s.token, sym_len_of(s), std::size_t(settings.token_width))))
+        return 0;
     s.scan_pos = std::size_t(p - s.line);
     return 1;
 }
@@ -310,8 +313,9 @@ namespace {
 {
     const char* p = s.line + s.scan_pos;
     if (s.in_comment && !(p = skip_comment(s, p))) return 0;
+    const std::size_t sym_len = sym_len_of(s), width = std::size_t(settings.token_width);
     for (std::size_t n = 0; n < IDENT_BATCH; ++n)
-        if (!(p = find_ident(s, p, b.keys[n]))) return n;
+        if (!(p = find_ident(s, p, b.keys[n], sym_len, width))) return n;
     s.scan_pos = std::size_t(p - s.line);
     return IDENT_BATCH;
 }
