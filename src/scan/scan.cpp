@@ -230,7 +230,7 @@ inline std::size_t sym_len_of(const scan_state& s)
 [[gnu::noinline]] const char* long_plain_end(const char* p) { return plain_end(p); }
 
 // Bytes of a plain run told one at a time before a search of 16.
-constexpr int PLAIN_STEPS = 4;
+constexpr int PLAIN_STEPS = 6;
 
 // The next identifier at or after p, which is in no comment: its token
 // made in `token`, and where the scan goes on (past the blanks after it);
