@@ -9,8 +9,11 @@
 # run.sh makes them, under valgrind --tool=callgrind on one processor, and
 # divides the instructions of the scanner's functions (with all they call) by
 # the bytes of the files; for -m, the definition recogniser that reads the
-# lexer's tokens is counted on a line of its own. The callgrind files stay in
-# bench/.cache/scan_cost/.
+# lexer's tokens is counted on a line of its own. The default scanner is
+# line_idents and next_idents, a line's identifiers a batch at a call with
+# the line's set-up (or, in a build before them, next_ident and scan_line);
+# the reading loop's walk over a batch is not counted, as its loop of calls
+# was not. The callgrind files stay in bench/.cache/scan_cost/.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,7 +24,7 @@ tree=$cache/linux-source-6.1/fs
 while [ $# -gt 0 ]; do
     case $1 in
         --vok) vok=${2:?--vok needs a path}; shift 2 ;;
-        -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
         *) tree=$1; shift ;;
     esac
 done
