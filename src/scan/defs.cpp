@@ -140,16 +140,16 @@ const auto first_bytes = [] {
     return t;
 }();
 
-// A name's text, hashed; never 0.  The first eight bytes are read whole:
-// the scan's line has room after it.
+// A name's text, hashed; never 0.  It is read eight bytes at a time, the
+// last eight whole: the scan's line has room after it.
 [[gnu::always_inline]] inline std::uint32_t hash_name(const char* p, std::size_t n)
 {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
     std::uint64_t h = ((w & first_bytes[std::min<std::size_t>(n, 8)]) ^ n) * 0x9e3779b97f4a7c15ull;
     for (std::size_t i = 8; i < n; i += 8) {
-        w = 0;
-        std::memcpy(&w, p + i, std::min<std::size_t>(8, n - i));
+        std::memcpy(&w, p + i, 8);
+        w &= first_bytes[std::min<std::size_t>(8, n - i)];
         h = (h ^ (h >> 29) ^ w) * 0xc2b2ae3d27d4eb4full;
     }
     h ^= h >> 32;
@@ -717,14 +717,18 @@ defs_context& top(defs_state& d) { return d.parse.contexts.back(); }
     a.erase(a.begin() + std::ptrdiff_t(std::min(n, a.size())), a.end());
 }
 
-// A statement too long to keep is left unmarked.
-void keep_size(defs_state& d)
+[[gnu::noinline]] void drop_statement(defs_state& d)
 {
-    if (d.parse.atoms.size() <= MAX_ATOMS) return;
     defs_context& t = top(d);
     cut_atoms(d, t.start);
     t.mode = M_DISCARD;
     t.depth = 0;
+}
+
+// A statement too long to keep is left unmarked.
+[[gnu::always_inline]] inline void keep_size(defs_state& d)
+{
+    if (d.parse.atoms.size() > MAX_ATOMS) drop_statement(d);
 }
 
 [[gnu::always_inline]] inline void reset(defs_state& d, defs_context& c)
@@ -1655,11 +1659,15 @@ const auto pass_classes = [] {
     const std::uint8_t mode = c.mode;
     for (; i < n; ++i) {
         const char b = p[i];
-        switch (pass_classes[static_cast<unsigned char>(b)]) {
-        case P_OTHER:
+        const std::uint8_t k = pass_classes[static_cast<unsigned char>(b)];
+        if (k == P_OTHER) {
+            // Bytes of operators, the commonest, taken together.
+            while (i + 1 < n && pass_classes[static_cast<unsigned char>(p[i + 1])] == P_OTHER) ++i;
             d.cast = 0;
             d.parse.prev = A_OP;
             continue;
+        }
+        switch (k) {
         case P_OPEN:
             if (b == '[' && i + 1 < n && p[i + 1] == '[' && !bytewise && mode != M_GROUP) return i;
             ++c.depth;
@@ -1819,23 +1827,29 @@ void directive(defs_state& d, std::string_view name)
     }
 }
 
+// An identifier that atom() reads.
+[[gnu::noinline]] void ident_step(defs_state& d, std::uint8_t code, int* place, std::uint32_t hash,
+                                  std::uint8_t flags)
+{
+    atom(d, code, {place, hash, flags});
+}
+
 // An identifier that may be part of a declaration.
 [[gnu::noinline]] void ident_atom(defs_state& d, const modern_token& t, int* place)
 {
-    ident_info id;
-    id.place = place;
-    id.hash = hash_name(t.text, t.len);
-    id.flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
-    const std::uint8_t code = ident_code(t.text, t.len, id.hash);
+    const std::uint32_t hash = hash_name(t.text, t.len);
+    const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
+    const std::uint8_t code = ident_code(t.text, t.len, hash);
     defs_context& c = top(d);
     // What decl() only keeps, and a block's statement that begins with a
     // name, as atom() takes them.
     const bool plain = !(c.flags & (F_KR_LIST | F_KR_SEMI));
     const bool start = c.mode == M_START && c.kind != C_ENUM;
     const bool kept = (c.mode == M_DECL && plain) || (start && (block_like(c.kind) || plain));
-    if (code != A_IDENT || d.parse.overflow != 0 || !kept) return atom(d, code, id);
-    if (d.cast) note_cast(d, code, id.hash);
-    push(d, code, id);
+    if (code != A_IDENT || d.parse.overflow != 0 || !kept)
+        return ident_step(d, code, place, hash, flags);
+    if (d.cast) note_cast(d, code, hash);
+    d.parse.atoms.push_back({place, hash, code, flags});
     if (c.mode == M_START) c.mode = block_like(c.kind) ? M_FIRST : M_DECL;
     keep_size(d);
     d.parse.prev = code;
@@ -1866,13 +1880,15 @@ void defs_token(defs_state& d, const modern_token& t)
 {
     if (d.directive != D_NONE || t.kind == MT_DIRECTIVE) return directive_token(d, t);
     if (t.kind == MT_PUNCT) return punct_token(d, t.text, t.len);
-    defs_context& c = top(d);
+    const defs_context& c = top(d);
     const bool passing = d.parse.overflow == 0 && (PASSING_MODES >> c.mode & 1);
     const std::uint8_t code =
         t.kind == MT_KEYWORD ? keyword_roles[t.keyword] : std::uint8_t(A_VALUE);
-    if (!passing || !pass_over(c, code, d.parse.prev)) return token_step(d, code);
+    if (!passing) return token_step(d, code);
+    // Every part passed over takes a keyword, a number or a literal as it
+    // is (pass_over()); of a cast read so far, only "(const" goes on.
     d.parse.prev = code;
-    if (d.cast) return note_cast(d, code, 0);
+    if (!(code == A_QUAL && d.cast == 1)) d.cast = 0;
 }
 
 void defs_ident(defs_state& d, const modern_token& t, int* place)
