@@ -1811,8 +1811,16 @@ void directive(defs_state& d, std::string_view name)
     return punctuation(d, p, n, i);
 }
 
-// A keyword, number or literal that its part does not pass over.
-[[gnu::noinline]] void token_step(defs_state& d, std::uint8_t code) { step(d, code); }
+// A keyword, number or literal outside a part passed over: step() without
+// its test of one.
+[[gnu::noinline]] void token_step(defs_state& d, std::uint8_t code)
+{
+    defs_context& c = top(d);
+    if (d.parse.overflow != 0 || !((TURNING_MODES >> c.mode & 1) && quick_turn(d, c, code)))
+        return token_atom(d, code);
+    d.parse.prev = code;
+    if (d.cast) note_cast(d, code, 0);
+}
 
 // An identifier just after "(" in a part passed over: maybe a cast's type.
 [[gnu::noinline]] void cast_ident(defs_state& d, const modern_token& t)
