@@ -46,20 +46,10 @@ int field_width(int v)
     if (unsigned(v) < 10000) return 5;
     if (is_definition(v)) {
         const int n = line_of(v);
-        return n < 1000 ? 5 : 2 + digits(n);
+        return n < 1000 ? 5 : n < 10000 ? 6 : 2 + digits(n);
     }
     const int len = digits(v);
     return len < 5 ? 5 : len + 1;
-}
-
-// Writes line number v in its field of fw columns; returns the end.
-char* put_field(char* p, int v, int fw)
-{
-    if (!is_definition(v)) return format_num(p, v, fw);
-    const int n = line_of(v);
-    p = format_num(p, 0, fw - digits(n)); // the blanks, then a digit that the "*" covers
-    p[-1] = '*';
-    return format_num(p, n, 0);
 }
 
 void keep_name(page_writer& w, const char* name, std::size_t width)
@@ -86,6 +76,25 @@ const field_table& fields5()
 {
     static const field_table t = make_fields();
     return t;
+}
+
+// Writes line number v in its field of fw columns; returns the end.  A
+// marked number below 10000 is copied from the table as an unmarked one is,
+// its "*" put on the blank before its digits, after the blanks its field
+// has more than five columns.
+char* put_field(char* p, int v, int fw)
+{
+    if (!is_definition(v)) return format_num(p, v, fw);
+    const int n = line_of(v);
+    if (n < 10000) {
+        for (; fw > 5; --fw) *p++ = ' ';
+        std::memcpy(p, fields5()[std::size_t(n)].data(), 8);
+        p[4 - short_digits(unsigned(n))] = '*';
+        return p + 5;
+    }
+    p = format_num(p, 0, fw - digits(n)); // the blanks, then a digit that the "*" covers
+    p[-1] = '*';
+    return format_num(p, n, 0);
 }
 
 // What the print reads of the walk, and which file tags hold a line feed.
@@ -231,22 +240,39 @@ char* put_short_marked(line_stage& st, const walk_item* begin, const walk_item* 
     return p;
 }
 
+// Where a line's numbers begin and how far they may reach; kept apart
+// from the stage, since a store through the text may alias what they are
+// computed from.
+struct number_line {
+    std::size_t lead; // columns before the numbers
+    int room;         // columns for them
+    char* nums;
+    char* limit;
+};
+
+// p, or the start of a new line when a field of fw columns does not fit on
+// this one after a number; the first number of a line goes on it whatever
+// its width.
+char* room_for(line_stage& st, number_line& nl, char* p, int fw)
+{
+    if (p == nl.nums || p + fw <= nl.limit) return p;
+    end_line(st, p);
+    p = next_line(st);
+    nl.nums = st.line + nl.lead;
+    nl.limit = nl.nums + nl.room;
+    return p;
+}
+
 // Numbers below 10000 of lines[i, n) from i on, as many as come one after
 // another: as many as fit on the line copied at a time, no width told for
 // each.  Returns where the run ends.
-std::uint32_t put_short_run(line_stage& st, const int* lines, std::uint32_t i, std::uint32_t n,
-                            char*& p, char*& nums, char*& limit, std::size_t lead, int room)
+std::uint32_t put_short_run(line_stage& st, number_line& nl, const int* lines, std::uint32_t i,
+                            std::uint32_t n, char*& p)
 {
     const field_table& fields = fields5();
     while (i < n && unsigned(lines[i]) < 10000) {
-        if (p > nums && p + 5 > limit) {
-            end_line(st, p);
-            p = next_line(st);
-            nums = st.line + lead;
-            limit = nums + room;
-        }
-        // At a line's start one number goes on it even if it has no room.
-        const std::uint32_t fit = p + 5 > limit ? 1 : std::uint32_t((limit - p) / 5);
+        p = room_for(st, nl, p, 5);
+        const std::uint32_t fit = p + 5 > nl.limit ? 1 : std::uint32_t((nl.limit - p) / 5);
         const int* q = lines + i;
         const int* const stop = lines + std::min(n, i + fit);
         char* out = p;
@@ -264,42 +290,20 @@ std::uint32_t put_short_run(line_stage& st, const int* lines, std::uint32_t i, s
 // longer number takes as many as it needs and one blank.
 char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
 {
-    const field_table& fields = fields5();
-    const std::size_t lead = std::size_t(settings.token_width) + st.head_len;
-    const int room = number_room();
-    // The line's numbers begin at nums and may reach to limit; kept here,
-    // since a store through p may alias what they are computed from.
-    char* nums = st.line + lead;
-    char* limit = nums + room;
+    number_line nl{std::size_t(settings.token_width) + st.head_len, number_room(), nullptr,
+                   nullptr};
+    nl.nums = st.line + nl.lead;
+    nl.limit = nl.nums + nl.room;
     for (const walk_item* e = begin; e < end; ++e) {
         const int* lines = e->entry->lines();
-        for (std::uint32_t i = 0, n = e->entry->count; i < n; ++i) {
+        for (std::uint32_t i = 0, n = e->entry->count; i < n;) {
             if (unsigned(lines[i]) < 10000) {
-                i = put_short_run(st, lines, i, n, p, nums, limit, lead, room) - 1;
+                i = put_short_run(st, nl, lines, i, n, p);
                 continue;
             }
-            const int v = lines[i];
-            // A marked number below 10000 is copied from the table as an
-            // unmarked one is, its "*" put on the blank before its digits;
-            // one of four digits takes a blank more first.
-            const unsigned marked = unsigned(line_of(v));
-            const bool short_mark = is_definition(v) && marked < 10000;
-            const int fw = short_mark ? (marked < 1000 ? 5 : 6) : field_width(v);
-            if (p > nums && p + fw > limit) {
-                end_line(st, p);
-                p = next_line(st);
-                nums = st.line + lead;
-                limit = nums + room;
-            }
-            if (short_mark) {
-                *p = ' ';
-                p += fw - 5;
-                std::memcpy(p, fields[marked].data(), 8);
-                p[4 - short_digits(marked)] = '*';
-                p += 5;
-            } else {
-                p = put_field(p, v, fw);
-            }
+            const int v = lines[i++];
+            const int fw = field_width(v);
+            p = put_field(room_for(st, nl, p, fw), v, fw);
         }
     }
     return p;

@@ -76,14 +76,6 @@ const char* quote_stop(const char* p, char q)
     return p;
 }
 
-// Writes the word's first n characters (n at most 32) to token, blanks
-// after them up to token[32].
-inline void put_word(char* token, const char* word, head_t, std::size_t n)
-{
-    std::memset(token, ' ', 33);
-    std::memcpy(token, word, n);
-}
-
 // Writes a key of `width` characters to key: the word's first n characters
 // (n at most width - 2), blanks after them, and a NUL at key[width].
 inline void put_key(char* key, const char* word, head_t, std::size_t n, std::size_t width)

@@ -120,18 +120,6 @@ inline __m128i head_or_blanks(__m128i v, std::size_t n)
     return _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_set1_epi8(' ')));
 }
 
-// Writes the word's first n characters (n at most 32) to token, blanks
-// after them up to token[32]: two stores, whatever the length.  head is the
-// 16 bytes at word.
-inline void put_word(char* token, const char* word, __m128i head, std::size_t n)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(token),
-                     head_or_blanks(head, std::min<std::size_t>(n, 16)));
-    __m128i tail = n > 16 ? head_or_blanks(load(word + 16), n - 16) : _mm_set1_epi8(' ');
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(token + 16), tail);
-    token[32] = ' ';
-}
-
 // Past the word that begins at p, as past_word goes, in fewer steps: a
 // byte is out of a range when it is still above it after a saturating
 // subtraction, and out of a word when out of both ranges and neither "_"
