@@ -1602,6 +1602,19 @@ std::uint8_t operator_at(const char* p, std::size_t n, std::size_t& len)
     }
 }
 
+// The code of a run of punctuation of one byte.
+const auto lone_codes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        t[b] = single_codes[b];
+        if (t[b] != A_NONE) continue;
+        const char c = char(b);
+        std::size_t len = 0;
+        t[b] = operator_at(&c, 1, len);
+    }
+    return t;
+}();
+
 // What a byte of punctuation may do in a part passed over.
 enum pass_class_t : std::uint8_t {
     P_OTHER, // nothing: a byte of an operator
@@ -1800,12 +1813,18 @@ void directive(defs_state& d, std::string_view name)
     d.directive = D_OTHER;
 }
 
+// A run of punctuation of one byte, outside a part passed over.
+[[gnu::noinline]] void lone_step(defs_state& d, std::uint8_t code) { step(d, code); }
+
 // A run of punctuation.
 [[gnu::noinline]] void punct_token(defs_state& d, const char* p, std::size_t n)
 {
     defs_context& c = top(d);
-    if (d.parse.overflow != 0 || d.cast >= 2 || !(PASSING_MODES >> c.mode & 1))
+    if (d.parse.overflow != 0 || d.cast >= 2 || !(PASSING_MODES >> c.mode & 1)) {
+        // Most such runs are a single punctuator: no loop over it.
+        if (n == 1) return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
         return punctuation(d, p, n, 0);
+    }
     const std::size_t i = pass_run(d, c, p, 0, n, c.mode == M_DISCARD);
     if (i == n) return;
     return punctuation(d, p, n, i);
