@@ -1305,8 +1305,8 @@ void note_cast(defs_state& d, std::uint8_t code, std::uint32_t hash)
     } else if (code == A_STAR && d.cast >= 2) {
         d.cast = 3;
     } else if (code == A_RPAREN && d.cast == 3) {
-        add_type(d, d.cast_type);
         d.cast = 0;
+        add_type(d, d.cast_type);
     } else if (!(code == A_QUAL && d.cast == 1)) {
         d.cast = 0;
     }
@@ -1854,32 +1854,40 @@ void directive(defs_state& d, std::string_view name)
     }
 }
 
-// An identifier that atom() reads.
-[[gnu::noinline]] void ident_step(defs_state& d, std::uint8_t code, int* place, std::uint32_t hash,
-                                  std::uint8_t flags)
+// An identifier that atom() reads, its code and flags found here.
+[[gnu::noinline]] void ident_read(defs_state& d, const modern_token& t, int* place,
+                                  std::uint32_t hash)
 {
-    atom(d, code, {place, hash, flags});
+    const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
+    atom(d, ident_code(t.text, t.len, hash), {place, hash, flags});
 }
 
-// An identifier that may be part of a declaration.
+// An identifier that may be part of a declaration.  What decl() only
+// keeps, and a block's statement that begins with a name, are taken as
+// atom() takes them, when the name is no special one and the atoms have
+// room for it; the rest goes to atom().
 [[gnu::noinline]] void ident_atom(defs_state& d, const modern_token& t, int* place)
 {
     const std::uint32_t hash = hash_name(t.text, t.len);
-    const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
-    const std::uint8_t code = ident_code(t.text, t.len, hash);
     defs_context& c = top(d);
-    // What decl() only keeps, and a block's statement that begins with a
-    // name, as atom() takes them.
     const bool plain = !(c.flags & (F_KR_LIST | F_KR_SEMI));
     const bool start = c.mode == M_START && c.kind != C_ENUM;
     const bool kept = (c.mode == M_DECL && plain) || (start && (block_like(c.kind) || plain));
-    if (code != A_IDENT || d.parse.overflow != 0 || !kept)
-        return ident_step(d, code, place, hash, flags);
-    if (d.cast) note_cast(d, code, hash);
-    d.parse.atoms.push_back({place, hash, code, flags});
+    std::vector<defs_atom>& atoms = d.parse.atoms;
+    if (special_first[static_cast<unsigned char>(t.text[0])] || d.parse.overflow != 0 || !kept ||
+        atoms.size() == atoms.capacity() || atoms.size() >= MAX_ATOMS)
+        return ident_read(d, t, place, hash);
+    const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
+    // note_cast() of a name.
+    if (d.cast == 1) {
+        d.cast = 2;
+        d.cast_type = hash;
+    } else {
+        d.cast = 0;
+    }
+    atoms.push_back({place, hash, A_IDENT, flags});
     if (c.mode == M_START) c.mode = block_like(c.kind) ? M_FIRST : M_DECL;
-    keep_size(d);
-    d.parse.prev = code;
+    d.parse.prev = A_IDENT;
 }
 
 } // namespace
