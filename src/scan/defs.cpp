@@ -713,8 +713,8 @@ defs_context& top(defs_state& d) { return d.parse.contexts.back(); }
 // it, and only the innermost one is cut.
 [[gnu::always_inline]] inline void cut_atoms(defs_state& d, std::size_t n)
 {
-    std::vector<defs_atom>& a = d.parse.atoms;
-    a.erase(a.begin() + std::ptrdiff_t(std::min(n, a.size())), a.end());
+    defs_atoms& a = d.parse.atoms;
+    a.count = std::min(n, a.count);
 }
 
 [[gnu::noinline]] void drop_statement(defs_state& d)
@@ -1467,6 +1467,32 @@ bool kept_specifier(std::uint8_t code)
     }
 }
 
+// to_discard() of a token that discard() passes over.
+[[gnu::always_inline]] inline void quick_discard(defs_state& d, defs_context& c)
+{
+    cut_atoms(d, c.start);
+    c.flags = 0;
+    c.depth = 0;
+    c.mode = M_DISCARD;
+}
+
+// Whether an atom can be pushed without growing the atoms or dropping a
+// statement too long (which are left to atom()).
+[[gnu::always_inline]] inline bool room(const defs_state& d)
+{
+    const defs_atoms& a = d.parse.atoms;
+    return a.size() < a.capacity() && a.size() < MAX_ATOMS;
+}
+
+// push() where room() has been tested: never growing the atoms, the
+// common paths need no frame.
+[[gnu::always_inline]] inline void push_in_room(defs_state& d, std::uint8_t code,
+                                                const ident_info& id = {})
+{
+    defs_atoms& a = d.parse.atoms;
+    a.data()[a.count++] = {id.place, id.hash, code, id.flags};
+}
+
 // The commonest turns of a block's statements, as atom() takes them: a
 // ";" that ends an expression, "if (", "return", "f(", "a = ".  False
 // when the token needs atom().
@@ -1483,15 +1509,15 @@ bool kept_specifier(std::uint8_t code)
     case M_START:
         if (c.kind != C_ENUM && !(c.flags & (F_KR_LIST | F_KR_SEMI)) && kept_specifier(code)) {
             // A declaration's first specifier, which decl() only keeps.
+            if (!room(d)) return false;
             c.mode = M_DECL;
-            push(d, code);
-            keep_size(d);
+            push_in_room(d, code);
             return true;
         }
         if (!block_like(c.kind)) return false;
         switch (code) {
         case A_CONTROL: c.mode = M_HEAD; return true;
-        case A_JUMP: to_discard(d, c, code); return true;
+        case A_JUMP: quick_discard(d, c); return true;
         case A_ELSE_DO: return true;
         default: return false;
         }
@@ -1501,7 +1527,7 @@ bool kept_specifier(std::uint8_t code)
             return true;
         }
         if (code != A_ASSIGN && code != A_OP) return false;
-        to_discard(d, c, code);
+        quick_discard(d, c);
         return true;
     case M_HEAD:
         if (code != A_LPAREN) return false;
@@ -1510,12 +1536,12 @@ bool kept_specifier(std::uint8_t code)
     case M_DECL:
         // What decl() only keeps.
         if (c.flags & (F_KR_LIST | F_KR_SEMI)) return false;
-        if (code == A_LPAREN)
-            ++c.depth;
-        else if (!kept_specifier(code) && code != A_STAR && code != A_COMMA && code != A_ELLIPSIS)
+        if (code != A_LPAREN && !kept_specifier(code) && code != A_STAR && code != A_COMMA &&
+            code != A_ELLIPSIS)
             return false;
-        push(d, code);
-        keep_size(d);
+        if (!room(d)) return false;
+        if (code == A_LPAREN) ++c.depth;
+        push_in_room(d, code);
         return true;
     default: return false;
     }
@@ -1873,7 +1899,7 @@ void directive(defs_state& d, std::string_view name)
     const bool plain = !(c.flags & (F_KR_LIST | F_KR_SEMI));
     const bool start = c.mode == M_START && c.kind != C_ENUM;
     const bool kept = (c.mode == M_DECL && plain) || (start && (block_like(c.kind) || plain));
-    std::vector<defs_atom>& atoms = d.parse.atoms;
+    const defs_atoms& atoms = d.parse.atoms;
     if (special_first[static_cast<unsigned char>(t.text[0])] || d.parse.overflow != 0 || !kept ||
         atoms.size() == atoms.capacity() || atoms.size() >= MAX_ATOMS)
         return ident_read(d, t, place, hash);
@@ -1885,12 +1911,17 @@ void directive(defs_state& d, std::string_view name)
     } else {
         d.cast = 0;
     }
-    atoms.push_back({place, hash, A_IDENT, flags});
+    push_in_room(d, A_IDENT, {place, hash, flags});
     if (c.mode == M_START) c.mode = block_like(c.kind) ? M_FIRST : M_DECL;
     d.parse.prev = A_IDENT;
 }
 
 } // namespace
+
+void defs_atoms::grow(std::size_t n)
+{
+    store.resize(std::max<std::size_t>({n, 2 * store.size(), 64}));
+}
 
 void defs_start(defs_state& d)
 {

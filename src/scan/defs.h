@@ -32,6 +32,54 @@ struct defs_atom {
     std::uint8_t flags; // an identifier's: looks like a macro
 };
 
+// The atoms of the statements being read: a vector's storage with a count
+// of its own, so that a push where there is room takes no call.  A copy
+// takes only the atoms there are.
+struct defs_atoms {
+    std::vector<defs_atom> store; // its size is the room there is
+    std::size_t count = 0;
+
+    defs_atoms() = default;
+    defs_atoms(const defs_atoms& o)
+        : store(o.store.begin(), o.store.begin() + std::ptrdiff_t(o.count)), count(o.count)
+    {
+    }
+    defs_atoms& operator=(const defs_atoms& o)
+    {
+        if (this != &o) {
+            store.assign(o.store.begin(), o.store.begin() + std::ptrdiff_t(o.count));
+            count = o.count;
+        }
+        return *this;
+    }
+    defs_atoms(defs_atoms&&) = default;
+    defs_atoms& operator=(defs_atoms&&) = default;
+
+    std::size_t size() const { return count; }
+    std::size_t capacity() const { return store.size(); }
+    bool empty() const { return count == 0; }
+    defs_atom* data() { return store.data(); }
+    const defs_atom* data() const { return store.data(); }
+    defs_atom& operator[](std::size_t i) { return store.data()[i]; }
+    const defs_atom& operator[](std::size_t i) const { return store.data()[i]; }
+    void clear() { count = 0; }
+    void pop_back() { --count; }
+    // n no more than the room there is.
+    void push_back(const defs_atom& a)
+    {
+        if (count == store.size()) grow(count + 1);
+        store.data()[count++] = a;
+    }
+    // The atoms cut to n, or new ones, empty, put after them.
+    void resize(std::size_t n)
+    {
+        if (n > store.size()) grow(n);
+        for (std::size_t i = count; i < n; ++i) store.data()[i] = defs_atom{};
+        count = n;
+    }
+    void grow(std::size_t n); // room for n at least
+};
+
 // A part of the file being read: the file itself, a block, a struct or
 // union body, an enum body, or the head of a for statement; each with the
 // statement it is reading.
@@ -51,7 +99,7 @@ struct defs_context {
 // What is read of the file so far, as far as the rest of it depends on it.
 struct defs_parse {
     std::vector<defs_context> contexts; // innermost last; the file first
-    std::vector<defs_atom> atoms;       // the statements being read, outer ones first
+    defs_atoms atoms;                   // the statements being read, outer ones first
     std::uint8_t prev = 0;              // the last token's code
     int overflow = 0;                   // blocks open beyond the deepest kept
 };
