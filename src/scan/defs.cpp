@@ -1476,6 +1476,21 @@ bool kept_specifier(std::uint8_t code)
     c.mode = M_DISCARD;
 }
 
+// The tokens that discard() does nothing with.
+[[gnu::always_inline]] inline bool passed_in_discard(std::uint8_t code)
+{
+    switch (code) {
+    case A_LPAREN:
+    case A_LBRACK:
+    case A_RPAREN:
+    case A_RBRACK:
+    case A_LBRACE:
+    case A_RBRACE:
+    case A_SEMI: return false;
+    default: return true;
+    }
+}
+
 // Whether an atom can be pushed without growing the atoms or dropping a
 // statement too long (which are left to atom()).
 [[gnu::always_inline]] inline bool room(const defs_state& d)
@@ -1529,6 +1544,12 @@ bool kept_specifier(std::uint8_t code)
         if (code != A_ASSIGN && code != A_OP) return false;
         quick_discard(d, c);
         return true;
+    case M_FIRST_PAREN:
+        // "f(x": an expression; its "(" is passed over with it.
+        if (code == A_STAR || !passed_in_discard(code) || !room(d)) return false;
+        quick_discard(d, c);
+        c.depth = 1;
+        return true;
     case M_HEAD:
         if (code != A_LPAREN) return false;
         skip_group(c, M_START, 1);
@@ -1536,10 +1557,23 @@ bool kept_specifier(std::uint8_t code)
     case M_DECL:
         // What decl() only keeps.
         if (c.flags & (F_KR_LIST | F_KR_SEMI)) return false;
-        if (code != A_LPAREN && !kept_specifier(code) && code != A_STAR && code != A_COMMA &&
-            code != A_ELLIPSIS)
+        if (code != A_LPAREN && code != A_RPAREN && code != A_ASSIGN && !kept_specifier(code) &&
+            code != A_STAR && code != A_COMMA && code != A_ELLIPSIS)
             return false;
         if (!room(d)) return false;
+        if (code == A_ASSIGN) {
+            push_in_room(d, code);
+            if (c.depth == 0) skip_expr(c, M_DECL);
+            return true;
+        }
+        if (code == A_RPAREN) {
+            // Where the list closed may be a K&R one, note_kr_list() is needed.
+            if (c.depth == 0 || (c.depth == 1 && c.kind == C_FILE && !(c.flags & F_KR)))
+                return false;
+            --c.depth;
+            push_in_room(d, code);
+            return true;
+        }
         if (code == A_LPAREN) ++c.depth;
         push_in_room(d, code);
         return true;
@@ -1547,8 +1581,8 @@ bool kept_specifier(std::uint8_t code)
     }
 }
 
-constexpr unsigned TURNING_MODES =
-    1u << M_DISCARD | 1u << M_START | 1u << M_FIRST | 1u << M_HEAD | 1u << M_DECL;
+constexpr unsigned TURNING_MODES = 1u << M_DISCARD | 1u << M_START | 1u << M_FIRST |
+                                   1u << M_FIRST_PAREN | 1u << M_HEAD | 1u << M_DECL;
 
 // A token, not an identifier, that atom() reads.
 [[gnu::noinline]] void token_atom(defs_state& d, std::uint8_t code) { atom(d, code, {}); }
@@ -1900,10 +1934,11 @@ void directive(defs_state& d, std::string_view name)
     const bool start = c.mode == M_START && c.kind != C_ENUM;
     const bool kept = (c.mode == M_DECL && plain) || (start && (block_like(c.kind) || plain));
     const defs_atoms& atoms = d.parse.atoms;
-    if (special_first[static_cast<unsigned char>(t.text[0])] || d.parse.overflow != 0 || !kept ||
-        atoms.size() == atoms.capacity() || atoms.size() >= MAX_ATOMS)
+    const bool plain_name = !special_first[static_cast<unsigned char>(t.text[0])] &&
+                            d.parse.overflow == 0 && atoms.size() < MAX_ATOMS;
+    const bool first_paren = c.mode == M_FIRST_PAREN;
+    if (!plain_name || !(kept || first_paren) || atoms.size() == atoms.capacity())
         return ident_read(d, t, place, hash);
-    const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
     // note_cast() of a name.
     if (d.cast == 1) {
         d.cast = 2;
@@ -1911,9 +1946,16 @@ void directive(defs_state& d, std::string_view name)
     } else {
         d.cast = 0;
     }
+    d.parse.prev = A_IDENT;
+    if (first_paren) {
+        // "f(x": an expression, its "(" passed over with it (first_paren()).
+        quick_discard(d, c);
+        c.depth = 1;
+        return;
+    }
+    const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
     push_in_room(d, A_IDENT, {place, hash, flags});
     if (c.mode == M_START) c.mode = block_like(c.kind) ? M_FIRST : M_DECL;
-    d.parse.prev = A_IDENT;
 }
 
 } // namespace
