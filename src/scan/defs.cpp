@@ -1696,9 +1696,9 @@ const auto pass_classes = [] {
 }();
 
 // A ")" or "]" in a part passed over: false when it needs atom().
-[[gnu::always_inline]] inline bool pass_close(defs_context& c)
+[[gnu::always_inline]] inline bool pass_close(defs_context& c, std::uint8_t mode)
 {
-    switch (c.mode) {
+    switch (mode) {
     case M_GROUP:
         if (--c.depth <= c.skip_depth) {
             c.depth = c.skip_depth;
@@ -1725,11 +1725,11 @@ const auto pass_classes = [] {
 // nothing there but a cast, and no operator of several bytes holds one
 // that matters); returns where atom() is needed, or n.  `bytewise`: "[["
 // opens two brackets, as it does where an expression's run is read from
-// its start.
+// its start.  `mode` is c.mode as the run begins.
 [[gnu::always_inline]] inline std::size_t pass_run(defs_state& d, defs_context& c, const char* p,
-                                                   std::size_t i, std::size_t n, bool bytewise)
+                                                   std::size_t i, std::size_t n, bool bytewise,
+                                                   std::uint8_t mode)
 {
-    const std::uint8_t mode = c.mode;
     for (; i < n; ++i) {
         const char b = p[i];
         const std::uint8_t k = pass_classes[static_cast<unsigned char>(b)];
@@ -1748,7 +1748,7 @@ const auto pass_classes = [] {
             d.parse.prev = b == '(' ? A_LPAREN : A_LBRACK;
             continue;
         case P_CLOSE:
-            if (!pass_close(c)) return i;
+            if (!pass_close(c, mode)) return i;
             d.cast = 0;
             d.parse.prev = b == ')' ? A_RPAREN : A_RBRACK;
             if (c.mode != mode) return i + 1;
@@ -1785,7 +1785,7 @@ const auto pass_classes = [] {
     while (i < n) {
         defs_context& c = top(d);
         if (d.parse.overflow == 0 && d.cast < 2 && (PASSING_MODES >> c.mode & 1)) {
-            i = pass_run(d, c, p, i, n, i == 0 && c.mode == M_DISCARD);
+            i = pass_run(d, c, p, i, n, i == 0 && c.mode == M_DISCARD, c.mode);
             if (i == n) return;
         }
         std::uint8_t code = single_codes[static_cast<unsigned char>(p[i])];
@@ -1885,7 +1885,9 @@ void directive(defs_state& d, std::string_view name)
         if (n == 1) return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
         return punctuation(d, p, n, 0);
     }
-    const std::size_t i = pass_run(d, c, p, 0, n, c.mode == M_DISCARD);
+    // An expression statement's, the commonest part, read with its mode known.
+    const std::size_t i = c.mode == M_DISCARD ? pass_run(d, c, p, 0, n, true, M_DISCARD)
+                                              : pass_run(d, c, p, 0, n, false, c.mode);
     if (i == n) return;
     return punctuation(d, p, n, i);
 }
@@ -1986,8 +1988,8 @@ void defs_start(defs_state& d)
 
 void defs_token(defs_state& d, const modern_token& t)
 {
+    if (t.kind == MT_PUNCT && d.directive == D_NONE) return punct_token(d, t.text, t.len);
     if (d.directive != D_NONE || t.kind == MT_DIRECTIVE) return directive_token(d, t);
-    if (t.kind == MT_PUNCT) return punct_token(d, t.text, t.len);
     const defs_context& c = top(d);
     const bool passing = d.parse.overflow == 0 && (PASSING_MODES >> c.mode & 1);
     const std::uint8_t code =
