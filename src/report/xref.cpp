@@ -368,8 +368,12 @@ void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std:
         std::size_t j = i + 1;
         while (j < end && order[j].key_refs == 0) ++j;
         for (; far < end && far < j + AHEAD; ++far) __builtin_prefetch(order[far].entry);
-        for (; mid < end && mid < j + AHEAD * 2 / 3; ++mid)
-            if (order[mid].key_refs) __builtin_prefetch(order[mid].entry->ident);
+        // An entry's numbers may run on past the line its start is on.
+        for (; mid < end && mid < j + AHEAD * 2 / 3; ++mid) {
+            const sym_entry* e = order[mid].entry;
+            if (order[mid].key_refs) __builtin_prefetch(e->ident);
+            __builtin_prefetch(e->lines() + e->count - 1);
+        }
         for (; near < end && near < j + AHEAD / 3; ++near)
             if (order[near].key_refs) __builtin_prefetch(order[near].entry->ident->key + width);
         print_symbol(st, wk, order.data() + i, order.data() + j);
