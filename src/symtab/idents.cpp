@@ -23,9 +23,11 @@ struct token_head {
 token_head head_of(const char* tok)
 {
     std::size_t n = token_width();
-    token_head h{{0, 0}, true};
+    token_head h{{word_at(tok), 0}, true};
     if (n <= 16) {
-        std::memcpy(h.word, tok, n);
+        // The characters after the first word, from a word that ends with
+        // the token: as a copy of them onto zeros would leave them.
+        if (n > 8) h.word[1] = word_at(tok + n - 8) >> (8 * (16 - n));
         return h;
     }
     std::memcpy(h.word, tok, 16);
@@ -151,7 +153,7 @@ sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_nod
                 pool_alloc(m.memory, sizeof(sym_ident) + 2 * token_width()));
             *id = {reinterpret_cast<char*>(id + 1), 0};
             make_sort_key(tok, id->key);
-            std::memcpy(id->key + token_width(), tok, token_width());
+            copy_token(id->key + token_width(), tok);
             m.list.push_back(id);
             return id;
         });

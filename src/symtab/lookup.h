@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+// At least a word: sym_len is 8 or more.
 inline std::size_t token_width() { return std::size_t(settings.token_width); }
 
 template <typename T> void rehash(hash_index<T>& ix)
@@ -44,19 +45,38 @@ T* find_or_make(hash_index<T>& ix, std::uint32_t h, Same same, Make make)
     }
 }
 
-// Tokens are short and of one width: compared a word at a time, inline.
+inline std::uint64_t word_at(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Tokens are short and of one width, at least a word: compared a word at
+// a time, inline, the last word ending with the token (overlapping the one
+// before it).  Tokens that hash alike are mostly the same: no early way out.
+[[gnu::noinline]] inline bool equal_long_tokens(const char* a, const char* b)
+{
+    const std::size_t n = token_width();
+    std::uint64_t differ = word_at(a + n - 8) ^ word_at(b + n - 8);
+    for (std::size_t i = 0; i + 8 < n; i += 8) differ |= word_at(a + i) ^ word_at(b + i);
+    return differ == 0;
+}
+
 inline bool equal_tokens(const char* a, const char* b)
 {
-    std::size_t n = token_width();
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y) return false;
-    }
-    for (; n > 0; --n)
-        if (*a++ != *b++) return false;
-    return true;
+    const std::size_t n = token_width();
+    if (n > 16) return equal_long_tokens(a, b);
+    return ((word_at(a) ^ word_at(b)) | (word_at(a + n - 8) ^ word_at(b + n - 8))) == 0;
+}
+
+// Copies a token the same way.
+inline void copy_token(char* to, const char* from)
+{
+    const std::size_t n = token_width();
+    const std::uint64_t last = word_at(from + n - 8);
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, &last, 8);
 }
 
 inline bool same_token(const sym_ident* id, const char* tok)

@@ -35,22 +35,17 @@ void free_chain(pool_block* b)
 
 } // namespace
 
-void* pool_alloc(sym_pool& p, std::size_t n)
+void* pool_alloc_new(sym_pool& p, std::size_t n)
 {
     std::size_t m = (n + POOL_ALIGN - 1) & ~(POOL_ALIGN - 1);
     // A region has room for more than a piece, but no piece may be larger.
-    if (std::ptrdiff_t(m) > p.pool_left || m > POOL_PIECE_MAX) {
-        if (m > POOL_PIECE_MAX) fatal("Trying to get too much: %d\n", int(m));
-        pool_block* block = new_region(p);
-        block->link = p.pool_head;
-        p.pool_head = block;
-        p.pool_free = reinterpret_cast<char*>(block + 1);
-        p.pool_left = std::ptrdiff_t(block->size - sizeof(pool_block));
-    }
-    p.pool_left -= std::ptrdiff_t(m);
-    char* piece = p.pool_free;
-    p.pool_free += m;
-    return piece;
+    if (m > POOL_PIECE_MAX) fatal("Trying to get too much: %d\n", int(m));
+    pool_block* block = new_region(p);
+    block->link = p.pool_head;
+    p.pool_head = block;
+    p.pool_free = reinterpret_cast<char*>(block + 1);
+    p.pool_left = std::ptrdiff_t(block->size - sizeof(pool_block));
+    return pool_alloc(p, n);
 }
 
 void pool_clear(sym_pool& p)

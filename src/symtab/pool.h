@@ -28,8 +28,20 @@ constexpr std::size_t POOL_PIECE_MAX = 512 - sizeof(void*);
 constexpr std::size_t POOL_FIRST_REGION = 4096;
 constexpr std::size_t POOL_LAST_REGION = 256 * 1024;
 
+// n fresh bytes of `p` from a new region (or a failure): pool_alloc's
+// slow way.
+void* pool_alloc_new(sym_pool& p, std::size_t n);
+
 // n fresh bytes of `p`, aligned for a pointer; does not return on failure.
-void* pool_alloc(sym_pool& p, std::size_t n);
+inline void* pool_alloc(sym_pool& p, std::size_t n)
+{
+    const std::size_t m = (n + POOL_ALIGN - 1) & ~(POOL_ALIGN - 1);
+    if (std::ptrdiff_t(m) > p.pool_left || m > POOL_PIECE_MAX) return pool_alloc_new(p, n);
+    p.pool_left -= std::ptrdiff_t(m);
+    char* piece = p.pool_free;
+    p.pool_free += m;
+    return piece;
+}
 // Forgets every piece of `p`; its regions stay, to be carved again.
 void pool_clear(sym_pool& p);
 // Gives every region of `p` back.

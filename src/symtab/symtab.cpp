@@ -44,6 +44,13 @@ constexpr std::uint64_t word_mul[8] = {
     0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0xd6e8feb86659fd93ull,
     0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull, 0x94d049bb133111ebull, 0xbf58476d1ce4e5b9ull};
 
+// The sum of a token's words' products, mixed and folded.
+std::uint32_t finish_hash(std::uint64_t h)
+{
+    h = mix(h ^ (h >> 29), 0);
+    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
+}
+
 std::uint32_t hash_token(const char* p, std::size_t n)
 {
     std::uint64_t h = hash_seed;
@@ -58,13 +65,19 @@ std::uint32_t hash_token(const char* p, std::size_t n)
         // multiplies do not wait on one another; one mix ends it.
         const char* last = p + n - 8;
         std::size_t k = 0;
+        if (n <= 16) {
+            // Most tokens: two words, the loop's one turn written out.
+            h += (word_at(p) ^ word_seed[0]) * word_mul[0];
+            h += (word_at(last) ^ word_seed[1]) * word_mul[1];
+            return finish_hash(h);
+        }
         for (; p < last; p += 8, k = (k + 1) & 7) {
             std::memcpy(&w, p, 8);
             h += (w ^ word_seed[k]) * word_mul[k];
         }
         std::memcpy(&w, last, 8);
         h += (w ^ word_seed[k]) * word_mul[k];
-        h = mix(h ^ (h >> 29), 0);
+        return finish_hash(h);
     }
     return std::uint32_t(h >> 32) ^ std::uint32_t(h);
 }
@@ -91,7 +104,7 @@ sym_ident* new_ident(sym_tree& tree, const char* token)
 {
     sym_ident* id = carve_ident(tree.memory);
     make_sort_key(token, id->key);
-    std::memcpy(id->key + token_width(), token, token_width());
+    copy_token(id->key + token_width(), token);
     tree.ident_list.push_back(id);
     return id;
 }
@@ -112,12 +125,15 @@ void find_own_idents(sym_tree& tree)
     }
 }
 
-sym_node* new_node(sym_tree& tree, std::uint32_t h, const char* token, const char* tag)
+// Apart from enter_token, whose common way, a token met before, then
+// needs fewer registers.
+[[gnu::noinline]] sym_node* new_node(sym_tree& tree, std::uint32_t h, const char* token,
+                                     const char* tag)
 {
     auto* node = static_cast<sym_node*>(pool_alloc(tree.memory, sizeof(sym_node) + token_width()));
     *node = {nullptr, nullptr, nullptr, {}, 0, h};
     std::memcpy(node->file_tag, tag, 8);
-    std::memcpy(node->token(), token, token_width());
+    copy_token(node->token(), token);
     tree.node_list.push_back(node);
     return node;
 }
@@ -151,15 +167,9 @@ void empty_nodes(hash_index<sym_node>& ix, const std::vector<sym_node*>& nodes)
     empty_index(ix);
 }
 
-int* new_ref(sym_tree& tree, sym_node* node, int line)
+// A node's line in a new run, after `last` (if any).
+[[gnu::noinline]] int* new_run(sym_tree& tree, sym_node* node, ref_entry* last, int line)
 {
-    ++node->refs;
-    ref_entry* last = node->last_ref;
-    if (last && last->count < last->cap) {
-        int* at = &last->lines()[last->count++];
-        *at = line;
-        return at;
-    }
     std::uint32_t cap = last ? std::min(2 * last->cap + 2, LAST_RUN) : FIRST_RUN;
     auto* r =
         static_cast<ref_entry*>(pool_alloc(tree.memory, sizeof(ref_entry) + cap * sizeof(int)));
@@ -173,15 +183,32 @@ int* new_ref(sym_tree& tree, sym_node* node, int line)
     return r->lines();
 }
 
+int* new_ref(sym_tree& tree, sym_node* node, int line)
+{
+    ++node->refs;
+    ref_entry* last = node->last_ref;
+    if (!last || last->count == last->cap) return new_run(tree, node, last, line);
+    int* at = &last->lines()[last->count++];
+    *at = line;
+    return at;
+}
+
 // Copies a node's line numbers to `to`; returns the end.  With -m it also
 // tells whether any is marked.
 int* copy_lines(const sym_node* n, int* to, bool& marked)
 {
     int any = 0;
     for (const ref_entry* r = n->first_ref; r; r = r->next) {
+        const int* from = r->lines();
         if (settings.opt_modern)
-            for (std::uint32_t i = 0; i < r->count; ++i) any |= r->lines()[i];
-        std::memcpy(to, r->lines(), r->count * sizeof(int));
+            for (std::uint32_t i = 0; i < r->count; ++i) any |= from[i];
+        // Most names of a file have a line or two: no call for those.
+        if (r->count <= FIRST_RUN) {
+            to[0] = from[0];
+            if (r->count == 2) to[1] = from[1];
+        } else {
+            std::memcpy(to, from, r->count * sizeof(int));
+        }
         to += r->count;
     }
     marked = any < 0;
@@ -199,11 +226,13 @@ bool wide_entry(const sym_entry* e, const int* end, bool marked)
     return last >= 10000 || (marked && last >= 1000);
 }
 
-void pack_tag(const sym_tree& tree, std::uint64_t tag, sym_packed& out)
+// Packs the nodes of `tag`; with `only`, every node is of it.
+void pack_tag(const sym_tree& tree, std::uint64_t tag, bool only, sym_packed& out)
 {
+    auto of_tag = [&](const sym_node* n) { return only || std::memcmp(n->file_tag, &tag, 8) == 0; };
     std::size_t words = 0;
     for (const sym_node* n : tree.node_list)
-        if (std::memcmp(n->file_tag, &tag, 8) == 0) {
+        if (of_tag(n)) {
             words += entry_words(n->refs);
             ++out.entries;
         }
@@ -211,7 +240,7 @@ void pack_tag(const sym_tree& tree, std::uint64_t tag, sym_packed& out)
     std::memcpy(out.file_tag, &tag, 8);
     std::uint64_t* w = out.words.get();
     for (const sym_node* n : tree.node_list) {
-        if (std::memcmp(n->file_tag, &tag, 8) != 0) continue;
+        if (!of_tag(n)) continue;
         auto* e = reinterpret_cast<sym_entry*>(w);
         e->ident = n->ident;
         e->count = n->refs;
@@ -252,14 +281,11 @@ void tree_pack(sym_tree& tree, std::vector<sym_packed>& out)
         find_shared_idents(*tree.shared, tree.node_list);
     else
         find_own_idents(tree);
-    // A file's table holds one tag; the tags of any other are packed apart.
-    std::vector<std::uint64_t> tags;
-    for (const sym_node* n : tree.node_list) {
-        std::uint64_t tag;
-        std::memcpy(&tag, n->file_tag, 8);
-        if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
-    }
-    for (std::uint64_t tag : tags) pack_tag(tree, tag, out.emplace_back());
+    // A file's table holds one tag; the tags of any other are packed apart,
+    // in the order they were first entered, as their first nodes were.
+    const bool one_tag = tree.tags_used == 1;
+    for (std::size_t i = 0; i < tree.tags_used; ++i)
+        pack_tag(tree, tree.by_tag[i].tag, one_tag, out.emplace_back());
 }
 
 void tree_clear(sym_tree& tree)
