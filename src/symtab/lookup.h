@@ -55,27 +55,38 @@ inline std::uint64_t word_at(const char* p)
 // Tokens are short and of one width, at least a word: compared a word at
 // a time, inline, the last word ending with the token (overlapping the one
 // before it).  Tokens that hash alike are mostly the same: no early way out.
-[[gnu::noinline]] inline bool equal_long_tokens(const char* a, const char* b)
+// Up to five words (31 characters and "()") without a loop; the characters
+// after the fourth word of a longer token one at a time.
+[[gnu::noinline]] inline bool equal_tail(const char* a, const char* b, std::size_t n)
 {
-    const std::size_t n = token_width();
-    std::uint64_t differ = word_at(a + n - 8) ^ word_at(b + n - 8);
-    for (std::size_t i = 0; i + 8 < n; i += 8) differ |= word_at(a + i) ^ word_at(b + i);
-    return differ == 0;
+    for (std::size_t i = 32; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 inline bool equal_tokens(const char* a, const char* b)
 {
     const std::size_t n = token_width();
-    if (n > 16) return equal_long_tokens(a, b);
-    return ((word_at(a) ^ word_at(b)) | (word_at(a + n - 8) ^ word_at(b + n - 8))) == 0;
+    std::uint64_t differ = (word_at(a) ^ word_at(b)) | (word_at(a + n - 8) ^ word_at(b + n - 8));
+    if (n > 16) {
+        differ |= word_at(a + 8) ^ word_at(b + 8);
+        if (n > 24) differ |= word_at(a + 16) ^ word_at(b + 16);
+        if (n > 32) differ |= word_at(a + 24) ^ word_at(b + 24);
+        if (n > 40) return differ == 0 && equal_tail(a, b, n);
+    }
+    return differ == 0;
 }
 
-// Copies a token the same way.
+// Copies a token: two words for the short ones.
 inline void copy_token(char* to, const char* from)
 {
     const std::size_t n = token_width();
-    const std::uint64_t last = word_at(from + n - 8);
-    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    if (n > 16) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    const std::uint64_t first = word_at(from), last = word_at(from + n - 8);
+    std::memcpy(to, &first, 8);
     std::memcpy(to + n - 8, &last, 8);
 }
 
