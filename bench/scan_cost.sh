@@ -13,7 +13,11 @@
 # line_idents and next_idents, a line's identifiers a batch at a call with
 # the line's set-up (or, in a build before them, next_ident and scan_line);
 # the reading loop's walk over a batch is not counted, as its loop of calls
-# was not. The callgrind files stay in bench/.cache/scan_cost/.
+# was not. The -m lexer finds the ends of lines itself, which its reading
+# loop once did for it line by line (next_line's search, the splice test, a
+# line's set-up): so that neither hides the other's cost, a third line counts
+# the lexer with its reading loop, all of read_modern less the recogniser and
+# the table (enter_token). The callgrind files stay in bench/.cache/scan_cost/.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -24,7 +28,7 @@ tree=$cache/linux-source-6.1/fs
 while [ $# -gt 0 ]; do
     case $1 in
         --vok) vok=${2:?--vok needs a path}; shift 2 ;;
-        -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
         *) tree=$1; shift ;;
     esac
 done
@@ -52,32 +56,47 @@ if command -v taskset >/dev/null; then
     one_cpu=(taskset -c "$last")
 fi
 
-# cost NAME FUNCTIONS-REGEX [--part LABEL REGEX] -- VOK-ARGS...: the
-# scanner's share of one run, and each named part's on a line of its own.
+# cost NAME FUNCTIONS-REGEX [--part LABEL REGEX] [--less LABEL REGEX MINUS-REGEX]
+# -- VOK-ARGS...: the scanner's share of one run, and each named part's on a
+# line of its own; a part given with --less is REGEX's count less MINUS-REGEX's.
+# No blank in a label ("_" stands for one) or a pattern.
 cost() {
-    local name=$1 funcs=$2 parts=()
+    local name=$1 funcs=$2 parts=() less=()
     shift 2
     while [ "$1" = --part ]; do
         parts+=("$2" "$3")
         shift 3
     done
+    while [ "$1" = --less ]; do
+        less+=("$2" "$3" "$4")
+        shift 4
+    done
     shift
     (cd "$out" && "${one_cpu[@]}" valgrind --tool=callgrind --callgrind-out-file="$name.callgrind" \
         -- "$vok" "$@" -o "$name" >/dev/null 2>&1)
     callgrind_annotate --inclusive=yes --threshold=100 "$out/$name.callgrind" 2>/dev/null |
-        awk -v f="$funcs" -v b="$bytes" -v n="$name" -v parts="${parts[*]}" '
-        BEGIN { np = split(parts, p, " ") / 2 }
+        awk -v f="$funcs" -v b="$bytes" -v n="$name" -v parts="${parts[*]}" -v less="${less[*]}" '
+        BEGIN { np = split(parts, p, " ") / 2; nl = split(less, l, " ") / 3 }
         /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
         $2 ~ /\(/ && !seen[$0]++ {
             c = $1; gsub(",", "", c)
             if ($0 ~ f) scan += c
             for (i = 1; i <= np; ++i) if ($0 ~ p[2 * i]) part[i] += c
+            for (i = 1; i <= nl; ++i) {
+                if ($0 ~ l[3 * i - 1]) whole[i] += c
+                if ($0 ~ l[3 * i]) minus[i] += c
+            }
         }
         END {
             printf "%-8s %6.2f instructions a byte in the scanner, %6.2f in all (%d bytes)\n",
                    n, scan / b, total / b, b
             for (i = 1; i <= np; ++i)
                 printf "%-8s %6.2f instructions a byte in the %s\n", "", part[i] / b, p[2 * i - 1]
+            for (i = 1; i <= nl; ++i) {
+                label = l[3 * i - 2]
+                gsub("_", " ", label)
+                printf "%-8s %6.2f instructions a byte in the %s\n", "", (whole[i] - minus[i]) / b, label
+            }
         }'
 }
 
@@ -86,4 +105,6 @@ cost default ':(next_idents?|line_idents|scan_line)\(' -- -c "${words[@]}"
 # set-up and splicing, with all they call; the definition recogniser that
 # reads its tokens apart.
 cost modern ':(next_modern_tokens?|modern_tokens_(short|long)|take_modern_ident|next_modern_ident|modern_line|splice_add|splice_line_of)\(' \
-    --part recogniser ':defs_(start|token|ident|line_end|end)\(' -- -m -c "${words[@]/%/.c}"
+    --part recogniser ':defs_(start|token|ident|line_end|end)\(' \
+    --less lexer_with_its_reading_loop ':.anonymous.namespace.::read_modern\(' ':(defs_(start|token|ident|line_end|end)|enter_token)\(' \
+    -- -m -c "${words[@]/%/.c}"

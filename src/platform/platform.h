@@ -206,6 +206,16 @@ struct text_line {
 bool text_open_read(text_in& in, const std::string& path);
 // The next line, with its LF if it has one.
 bool text_read_line(text_in& in, text_line& line);
+// The next lines at once, for a reader that takes many at a call: every
+// whole line the buffer holds, none with a NUL byte, the last ending in a
+// LF; as text_line, text[size] is a NUL and TEXT_LINE_SLACK bytes more may
+// be read.  The lines are not yet read: text_take() reads the first bytes
+// of them.  False when the next line is to be read by text_read_line(): it
+// holds a NUL, runs past what the buffer holds, or is the file's last
+// and has no LF (or there is none left).
+bool text_peek_lines(text_in& in, text_line& lines);
+// The first n bytes that text_peek_lines() gave are read: whole lines.
+inline void text_take(text_in& in, std::size_t n) { in.start += n; }
 void text_close(text_in& in);
 
 // Writing: every LF goes out as CR LF.  A write error is sticky.  The file

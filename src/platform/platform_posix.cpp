@@ -708,6 +708,22 @@ bool text_read_line(text_in& in, text_line& line)
     return true;
 }
 
+bool text_peek_lines(text_in& in, text_line& lines)
+{
+    if (in.held_at <= in.end) in.buf[in.held_at] = in.held;
+    char* const b = in.buf.data();
+    const std::size_t stop = std::min(in.end, in.nul_at);
+    const void* lf = stop > in.start ? ::memrchr(b + in.start, '\n', stop - in.start) : nullptr;
+    if (!lf) return false;
+    const std::size_t end = std::size_t(static_cast<const char*>(lf) - b) + 1;
+    lines.text = b + in.start;
+    lines.size = lines.nul = end - in.start;
+    in.held_at = end;
+    in.held = b[end];
+    b[end] = '\0';
+    return true;
+}
+
 void text_close(text_in& in)
 {
     if (in.fd >= 0) ::close(in.fd);

@@ -84,9 +84,13 @@ void read_default(file_reading& r)
 }
 
 // ---- today's C ---------------------------------------------------------
-// Physical lines are taken as they are read (listed, with -p); the scan
-// reads logical lines, joined where a backslash-newline splices them, and
-// enters each identifier on the physical line of its first character.
+// The scan reads the lines the stream holds many at a call, each line's end
+// told in its batches.  A line spliced to the next by a backslash-newline,
+// one with a NUL byte and one that runs past the stream's buffer are read
+// one by one: physical lines taken as they are read (listed, with -p),
+// joined into a logical line where a backslash-newline splices them, each
+// identifier entered on the physical line of its first character.  With a
+// listing every line is read so.
 
 // A logical line: one physical line (line_no), or several joined.
 struct logical_line {
@@ -129,27 +133,84 @@ void mark_defined(defs_state& d)
     d.defined.clear();
 }
 
-// Every token goes to the recogniser; each identifier is entered at once,
-// and marked when the recogniser has told it is a definition.
+// A token goes to the recogniser; an identifier is entered at once, on
+// line line_no.
+[[gnu::always_inline]] inline void take_token(defs_state& defs, ident_sink to,
+                                              const modern_batch::item& item, int line_no)
+{
+    if (item.token.kind != MT_IDENT)
+        defs_token(defs, item.token);
+    else
+        defs_ident(defs, item.token, enter_token(to.tree, item.key, to.tag, line_no));
+}
+
+// The end of a logical line: the recogniser told, and what it has found to
+// be definitions marked.
+inline void logical_end(defs_state& defs)
+{
+    defs_line_end(defs);
+    mark_defined(defs);
+}
+
+// Every token of the logical line goes to the recogniser, each identifier
+// entered on its physical line.
 void scan_logical(scan_state& scan, modern_batch& batch, defs_state& defs, ident_sink to,
                   const logical_line l)
 {
     modern_line(scan, l.text, l.len);
-    std::size_t found;
     do {
-        found = next_modern_tokens(scan, batch);
+        const std::size_t found = next_modern_tokens(scan, batch);
         for (std::size_t i = 0; i < found; ++i) {
-            const modern_token& t = batch.items[i].token;
-            if (t.kind != MT_IDENT) {
-                defs_token(defs, t);
-                continue;
-            }
-            const int line_no = line_at(l, std::size_t(t.text - l.text));
-            defs_ident(defs, t, enter_token(to.tree, batch.items[i].key, to.tag, line_no));
+            const std::size_t pos = std::size_t(batch.items[i].token.text - l.text);
+            take_token(defs, to, batch.items[i], line_at(l, pos));
         }
-    } while (found == MODERN_BATCH);
-    defs_line_end(defs);
-    mark_defined(defs);
+    } while (batch.stop == MS_FULL);
+    logical_end(defs);
+}
+
+// The lines the stream holds, all but one that a backslash-newline splices
+// and those after it; line_no counts the lines read.  Returns how many
+// bytes of the lines were read.
+std::size_t scan_lines(scan_state& scan, modern_batch& batch, defs_state& defs, ident_sink to,
+                       text_line lines, int& line_no)
+{
+    modern_line(scan, lines.text, lines.size);
+    int here = line_no + 1;
+    do {
+        const std::size_t found = next_modern_tokens(scan, batch);
+        const modern_batch::item* i = batch.items;
+        for (std::size_t e = 0; e < batch.lines; ++e, ++here) {
+            for (const modern_batch::item* const end = batch.ends[e]; i < end; ++i)
+                take_token(defs, to, *i, here);
+            logical_end(defs);
+        }
+        for (const modern_batch::item* const end = batch.items + found; i < end; ++i)
+            take_token(defs, to, *i, here);
+    } while (batch.stop == MS_FULL);
+    line_no = here - 1;
+    return scan.scan_pos;
+}
+
+// The next logical line read one physical line at a time; false at the end
+// of the file.
+bool scan_spliced(file_reading& r, modern_batch& batch, ident_sink to, spliced_line& joined,
+                  int& line_no)
+{
+    text_line line;
+    if (!next_line(r, line)) return false;
+    take_physical(r, ++line_no, line);
+    if (!splice_follows(std::string_view(line.text, line.size))) {
+        scan_logical(r.scan, batch, r.defs, to, {line.text, line.size, line_no, nullptr});
+        return true;
+    }
+    splice_add(joined, std::string_view(line.text, line.size), line_no);
+    while (next_line(r, line)) {
+        take_physical(r, ++line_no, line);
+        if (!splice_add(joined, std::string_view(line.text, line.size), line_no)) break;
+    }
+    scan_logical(r.scan, batch, r.defs, to, joined_line(joined));
+    joined.lines = 0;
+    return true;
 }
 
 void read_modern(file_reading& r)
@@ -158,21 +219,14 @@ void read_modern(file_reading& r)
     defs_start(r.defs);
     modern_batch batch; // made once: a line fills only what it needs of it
     spliced_line joined;
-    text_line line;
     int line_no = 0;
-    while (next_line(r, line)) {
-        ++line_no;
-        take_physical(r, line_no, line);
-        const std::string_view text(line.text, line.size);
-        if (joined.lines == 0 && !splice_follows(text)) {
-            scan_logical(r.scan, batch, r.defs, to, {line.text, line.size, line_no, nullptr});
-            continue;
-        }
-        if (splice_add(joined, text, line_no)) continue;
-        scan_logical(r.scan, batch, r.defs, to, joined_line(joined));
-        joined.lines = 0;
+    const bool by_lines = settings.opt_listing || r.listing;
+    for (;;) {
+        text_line lines;
+        if (!by_lines && text_peek_lines(r.stream, lines))
+            text_take(r.stream, scan_lines(r.scan, batch, r.defs, to, lines, line_no));
+        if (!scan_spliced(r, batch, to, joined, line_no)) break;
     }
-    if (joined.lines != 0) scan_logical(r.scan, batch, r.defs, to, joined_line(joined));
     defs_end(r.defs);
     mark_defined(r.defs);
 }

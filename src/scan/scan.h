@@ -40,7 +40,7 @@ struct scan_state {
     char token[34] = {};       // the identifier just found, sym_len + 2 characters wide
     int form_feeds = 0;        // form feeds met on this line; each starts a listing page
     std::size_t ident_pos = 0; // today's C: where in *line the identifier just found began
-    bool line_head = true;     // today's C: only blanks, tabs and comments met on this line
+    bool line_head = true;     // today's C: scan_pos is where a line begins
 };
 
 // Readable bytes the default scan may look at past a line's terminator:
@@ -77,11 +77,14 @@ std::size_t next_idents(scan_state& s, ident_batch& b);
 // numbers, prefixed literals and directives written with blanks or
 // comments around the "#".  A form feed counts as a blank.
 
-// Points the scan at a new logical line, one without backslash-newlines;
-// line[len] is its first NUL, and SCAN_SLACK bytes after it can be read.
-inline void modern_line(scan_state& s, char* line, std::size_t len)
+// Points the scan at new text: whole lines, which the scan reads one after
+// the other, each line feed ending a logical line.  A line that ends in a
+// backslash-newline is not read: the scan stops at its start (MS_SPLICE),
+// and the caller joins it to the lines it splices.  text[len] is its first
+// NUL, and SCAN_SLACK bytes after it can be read.
+inline void modern_line(scan_state& s, char* text, std::size_t len)
 {
-    s.line = line;
+    s.line = text;
     s.len = len;
     s.scan_pos = 0;
     s.form_feeds = 0;
@@ -123,8 +126,9 @@ constexpr std::size_t MODERN_KEYWORDS = 59;
 extern const char* const modern_keywords[MODERN_KEYWORDS];
 
 // True when a token was found (in t; s.scan_pos is then past it), false at
-// the end of the line.  An identifier's key is made in s.token as it is
-// found, and s.scan_pos is then past the blanks after it.
+// the end of the text or before a line that a backslash-newline splices.
+// An identifier's key is made in s.token as it is found, and s.scan_pos is
+// then past the blanks after it.  The ends of lines are not told.
 bool next_modern_token(scan_state& s, modern_token& t);
 // Makes the identifier token t, the one just found, the scan's: s.token and
 // s.ident_pos as next_modern_ident() leaves them.
@@ -132,15 +136,23 @@ inline void take_modern_ident(scan_state& s, const modern_token& t)
 {
     s.ident_pos = std::size_t(t.text - s.line);
 }
-// The identifiers of the line, one per call, the other tokens dropped: 1
+// The identifiers of the text, one per call, the other tokens dropped: 1
 // when one was found (in s.token, beginning at s.ident_pos), 0 at the end
-// of the line.
+// (as next_modern_token() ends).
 int next_modern_ident(scan_state& s);
 
-// The tokens of a logical line a batch at a time, for a loop that takes
-// every token: a call for a line, not for each token, and the scan's state
-// stays in the processor's registers from token to token.
+// The tokens of the text a batch at a time, for a loop that takes every
+// token and every line's end: a call for many lines, not for each token or
+// line, and the scan's state stays in the processor's registers from token
+// to token.
 constexpr std::size_t MODERN_BATCH = 128;
+
+// Why a batch ended.
+enum modern_stop : std::uint8_t {
+    MS_FULL,   // it is full (of tokens or of lines' ends): more may follow
+    MS_END,    // the text is done
+    MS_SPLICE, // a line that a backslash-newline splices begins at s.scan_pos
+};
 
 struct modern_batch {
     struct item {
@@ -150,22 +162,26 @@ struct modern_batch {
         char key[40];
     };
     item items[MODERN_BATCH];
+    // The ends of lines met: the i-th comes right before the item ends[i]
+    // (which may be past the batch's last).
+    const item* ends[MODERN_BATCH];
+    std::size_t lines = 0; // how many
+    modern_stop stop = MS_END;
 };
 
-// The next tokens of the line, in b, as next_modern_token() finds them;
-// their count: MODERN_BATCH when more may follow, 0 at the end of the line.
-// A line with no token left, an empty one, takes no call.  A token takes a
-// byte at least: with fewer bytes left than a batch holds, the scan counts
-// no tokens (modern_tokens_short); else it stops when the batch is full.
+// The next tokens of the text, in b, as next_modern_token() finds them,
+// and the ends of the lines among them; their count.  A line's end is its
+// line feed, or the end of the text after a line that has none.  A token
+// takes a byte at least: with fewer bytes left than a batch holds, the scan
+// counts neither tokens nor lines' ends (modern_tokens_short); else it
+// stops when the batch is full of either.  A line spliced to the next is
+// told (MS_SPLICE) before any of its tokens is given: the batch stops at
+// its start, or, when the line is longer than a batch, before its first
+// batch is given.
 std::size_t modern_tokens_short(scan_state& s, modern_batch& b);
 std::size_t modern_tokens_long(scan_state& s, modern_batch& b);
 inline std::size_t next_modern_tokens(scan_state& s, modern_batch& b)
 {
-    const char c = s.line[s.scan_pos];
-    if (!s.in_comment && (c == '\n' || c == '\0')) {
-        s.scan_pos = s.len;
-        return 0;
-    }
     if (s.len - s.scan_pos < MODERN_BATCH) return modern_tokens_short(s, b);
     return modern_tokens_long(s, b);
 }

@@ -1,6 +1,7 @@
 // The scanner of today's C (-m): the translation phases before
-// preprocessing, without expanding a macro.  It runs on logical lines, the
-// backslash-newlines already taken out by splice_add.
+// preprocessing, without expanding a macro.  It runs over many lines at a
+// call; a line that a backslash-newline splices to the next is left to the
+// caller, who joins it with splice_add and gives it as a text of its own.
 #include "scan/scan.h"
 
 #include "run/base/settings.h"
@@ -18,16 +19,17 @@
 namespace {
 
 enum modern_class : std::uint8_t {
-    MC_OTHER,  // punctuation and every byte not named below
-    MC_IDENT,  // a letter, "_" or "$"
-    MC_DIGIT,  // "0" to "9"
-    MC_DOT,    // "." may start a number
-    MC_SLASH,  // may start a comment
-    MC_QUOTE,  // the double and the single quote
-    MC_HASH,   // a directive at the head of a line, else an operator
-    MC_BLANK,  // blank, tab, form feed: the head of a line goes on
-    MC_END,    // NUL, the end of the line's text
-    MC_NEWLINE // the line feed that ends a line
+    MC_OTHER,    // punctuation and every byte not named below
+    MC_IDENT,    // a letter, "_" or "$"
+    MC_DIGIT,    // "0" to "9"
+    MC_DOT,      // "." may start a number
+    MC_SLASH,    // may start a comment
+    MC_QUOTE,    // the double and the single quote
+    MC_HASH,     // a directive at the head of a line, else an operator
+    MC_BLANK,    // blank, tab, form feed: the head of a line goes on
+    MC_END,      // NUL, the end of the line's text
+    MC_NEWLINE,  // the line feed that ends a line
+    MC_BACKSLASH // punctuation, unless a line feed follows: a splice
 };
 
 constexpr std::uint8_t make_class(int c)
@@ -44,18 +46,20 @@ constexpr std::uint8_t make_class(int c)
     case '\t':
     case '\f': return MC_BLANK;
     case '\n': return MC_NEWLINE;
+    case '\\': return MC_BACKSLASH;
     case 0: return MC_END;
     default: return MC_OTHER;
     }
 }
 
 // How a run of punctuation takes a byte: 1 goes on it (punctuation and
-// "#"), 2 goes on it unless a comment or a number starts there ("/" and
-// "."), 0 ends it.
+// "#"), 2 goes on it unless a comment, a number or a splice starts there
+// ("/", "." and "\\"), 0 ends it.
 constexpr std::uint8_t make_punct_step(int c)
 {
     const std::uint8_t k = make_class(c);
-    return k == MC_OTHER || k == MC_HASH ? 1 : k == MC_SLASH || k == MC_DOT ? 2 : 0;
+    if (k == MC_OTHER || k == MC_HASH) return 1;
+    return k == MC_SLASH || k == MC_DOT || k == MC_BACKSLASH ? 2 : 0;
 }
 
 // A byte's class and its punctuation step side by side: one table, whose
@@ -186,15 +190,20 @@ bool is_prefix(const char* w, std::size_t n)
 }
 
 // Past a string or character constant; p is on its opening quote.  One
-// left open ends at the end of the line.
+// left open ends with its line, whose line feed is its last byte (the
+// caller reads that line feed again as the line's end).  nullptr when a
+// backslash-newline splices the line.
 const char* skip_literal(const char* p)
 {
     const char q = *p++;
     for (;;) {
-        p = quote_stop(p, q);
+        p = literal_stop(p, q);
         if (*p == q) return p + 1;
+        // An escaped backslash may be the one that splices.
+        if (*p == '\n') return p[-1] == '\\' ? nullptr : p + 1;
         if (*p == '\0') return p;
         if (p[1] == '\0') return p + 1; // a backslash at the end
+        if (p[1] == '\n') return nullptr;
         p += 2;
     }
 }
@@ -214,13 +223,18 @@ const char* skip_number(const char* p)
     }
 }
 
-// Past the "*/" that closes a comment; p is inside it.  nullptr when the
-// comment goes on past the line.
+// The classes of the bytes after a digit that may go on its number: the
+// bytes of words, ".", and the quote between two digits.
+constexpr unsigned number_goes_on = 1u << MC_IDENT | 1u << MC_DIGIT | 1u << MC_DOT | 1u << MC_QUOTE;
+
+// Past the "*/" that closes a comment, in_comment then 0; p is inside it.
+// A comment that goes on past its line stops at the line feed (or at the
+// end of the text), in_comment still 1.
 const char* close_comment(const char* p, int& in_comment)
 {
     for (;; ++p) {
-        p = star_or_end(p);
-        if (!*p) return nullptr;
+        p = star_lf_or_end(p);
+        if (*p != '*') return p;
         if (p[1] == '/') {
             in_comment = 0;
             return p + 2;
@@ -228,31 +242,31 @@ const char* close_comment(const char* p, int& in_comment)
     }
 }
 
-// Past blanks, tabs and comments that close on this line; nullptr when the
-// rest of the line is a comment (in_comment tells which kind).
+// Past blanks, tabs and comments that close on this line: at a "//", or at
+// the line's end where a comment goes on past it (in_comment 1), the rest
+// of the line is left to the caller.
 const char* skip_space(const char* p, int& in_comment)
 {
     for (;;) {
         while (blank(*p)) ++p;
-        if (p[0] != '/' || (p[1] != '*' && p[1] != '/')) return p;
-        if (p[1] == '/') return nullptr;
+        if (p[0] != '/' || p[1] != '*') return p;
         in_comment = 1;
         p = close_comment(p + 2, in_comment);
-        if (!p) return nullptr;
+        if (in_comment) return p;
     }
 }
 
 // Past a directive's name and, for the four that name a file, the file
-// operand written in "<>" or double quotes; p is just past the "#".  The
-// name (empty when none follows) goes to t.  nullptr when the rest of the
-// line is a comment.
+// operand written in "<>" or double quotes (one left open ends with its
+// line); p is just past the "#".  The name (empty when none follows) goes
+// to t.
 const char* skip_directive(const char* p, int& in_comment, modern_token& t)
 {
     t.kind = MT_DIRECTIVE;
     t.text = p;
     t.len = 0;
     p = skip_space(p, in_comment);
-    if (!p || cls(p) != MC_IDENT) return p;
+    if (cls(p) != MC_IDENT) return p;
     const char* name = p;
     while (ident_char(p)) ++p;
     std::string_view word(name, std::size_t(p - name));
@@ -261,10 +275,11 @@ const char* skip_directive(const char* p, int& in_comment, modern_token& t)
     if (word != "include" && word != "include_next" && word != "import" && word != "embed")
         return p;
     const char* q = skip_space(p, in_comment);
-    if (!q || (*q != '<' && *q != '"')) return q;
+    if (*q != '<' && *q != '"') return q;
     const char close = *q == '<' ? '>' : '"';
-    const char* end = std::strchr(q + 1, close);
-    return end ? end + 1 : q + std::strlen(q);
+    for (++q; *q != close; ++q)
+        if (*q == '\n' || *q == '\0') return q;
+    return q + 1;
 }
 
 // Past a run of punctuation: bytes that start no other token, no blank and
@@ -276,7 +291,8 @@ inline const char* skip_punct(const char* p)
         const std::uint8_t k = punct_step(static_cast<unsigned char>(*p));
         if (k == 0) return p;
         if (k == 1) continue;
-        if (*p == '/' ? p[1] == '*' || p[1] == '/' : digit(p[1])) return p;
+        if (*p == '/' ? p[1] == '*' || p[1] == '/' : *p == '.' ? digit(p[1]) : p[1] == '\n')
+            return p;
     }
 }
 
@@ -294,34 +310,95 @@ inline bool may_be_keyword(const char* w, std::size_t n)
     return (keyword_lengths[static_cast<unsigned char>(*w)] >> (n & 63)) & 1;
 }
 
-// The line is done: the scan stays at its end.
-inline std::size_t line_done(scan_state& s, std::size_t found)
-{
-    s.scan_pos = s.len;
-    s.line_head = false;
-    return found;
-}
-
-// The batch is full: the scan goes on at p, past the head of the line.
-inline std::size_t paused(scan_state& s, const char* p, std::size_t found)
-{
-    s.scan_pos = std::size_t(p - s.line);
-    s.line_head = false;
-    return found;
-}
-
 using batch_item = modern_batch::item;
 
-// The next tokens of the line, at most Room, in out.  Returns how many
-// were found: Room when more may follow.  Unless Bounded, the caller knows
-// that fewer than Room bytes are left, and so fewer tokens.
-template <std::size_t Room, bool Bounded>
-[[gnu::always_inline]] inline std::size_t lex_tokens(scan_state& s, batch_item* const out)
+// Where the line being read began: where the scan goes back to when a
+// backslash-newline is found to splice it, the batch then cut before its
+// first token.  Both are null when the line began in an earlier batch,
+// which made sure that it is not spliced.
+struct line_begin {
+    const char* text;
+    batch_item* first;
+    int in_comment;
+};
+
+// A backslash-newline is looked for only where one could hide: at each
+// backslash the scan meets outside a literal (MC_BACKSLASH) or inside one
+// (skip_literal), at the line feed where a comment's line ends, and after
+// a "//" comment or a directive.
+
+// The text is done: the scan stays at its end.
+inline std::size_t text_done(scan_state& s, modern_batch& b, int in_comment,
+                             const batch_item** ends, std::size_t found)
 {
-    const std::size_t width = std::size_t(settings.token_width);
+    s.in_comment = in_comment;
+    s.scan_pos = s.len;
+    s.line_head = true;
+    b.lines = std::size_t(ends - b.ends);
+    b.stop = MS_END;
+    return found;
+}
+
+// The batch stops before the line l, which a backslash-newline splices.
+[[gnu::noinline]] std::size_t spliced(scan_state& s, modern_batch& b, const line_begin l,
+                                      const batch_item** ends)
+{
+    s.scan_pos = std::size_t(l.text - s.line);
+    s.in_comment = l.in_comment;
+    s.line_head = true;
+    b.lines = std::size_t(ends - b.ends);
+    b.stop = MS_SPLICE;
+    return std::size_t(l.first - b.items);
+}
+
+// The batch is full of tokens: the scan goes on at p, in the line l, once
+// that line is known not to be spliced.
+[[gnu::noinline]] std::size_t paused(scan_state& s, modern_batch& b, const char* p, int in_comment,
+                                     const line_begin l, const batch_item** ends, std::size_t found)
+{
+    if (l.first) {
+        const char* const end = lf_or_end(p);
+        if (*end == '\n' && end[-1] == '\\') return spliced(s, b, l, ends);
+    }
+    s.in_comment = in_comment;
+    s.scan_pos = std::size_t(p - s.line);
+    s.line_head = false;
+    b.lines = std::size_t(ends - b.ends);
+    b.stop = MS_FULL;
+    return found;
+}
+
+// The batch is full of lines' ends: the scan goes on at the line that
+// begins at p.
+inline std::size_t paused_at_line(scan_state& s, modern_batch& b, const char* p, int in_comment,
+                                  std::size_t found)
+{
+    s.in_comment = in_comment;
+    s.scan_pos = std::size_t(p - s.line);
+    s.line_head = true;
+    b.lines = MODERN_BATCH;
+    b.stop = MS_FULL;
+    return found;
+}
+
+// The next tokens of the text, at most Room, in b.  Returns how many were
+// found.  Unless Bounded, the caller knows that fewer than MODERN_BATCH
+// bytes are left, and so fewer tokens and lines' ends than a batch holds.
+template <std::size_t Room, bool Bounded, std::size_t Width = 0>
+[[gnu::always_inline]] inline std::size_t lex_tokens(scan_state& s, modern_batch& b)
+{
+    // The keys' width, fixed for the commonest: the comparisons and stores
+    // of a key then take no register.
+    const std::size_t width = Width ? Width : std::size_t(settings.token_width);
+    int in_comment = s.in_comment; // a register's, not the record's
     const char* p = s.line + s.scan_pos;
-    if (s.in_comment && !(p = close_comment(p, s.in_comment))) return line_done(s, 0);
+    batch_item* const out = b.items;
     batch_item* item = out;
+    const batch_item** ends = b.ends;
+    // A line begun in an earlier batch has a token there: no "#" after it
+    // starts a directive.
+    line_begin line{s.line_head ? p : nullptr, s.line_head ? out : nullptr, in_comment};
+    if (in_comment) p = close_comment(p, in_comment);
     for (;;) {
         modern_token* const t = &item->token;
         const char* const begin = p;
@@ -333,15 +410,30 @@ template <std::size_t Room, bool Bounded>
             if (cls(++p) == MC_BLANK && cls(++p) == MC_BLANK && cls(++p) == MC_BLANK)
                 p = blank_end(p + 1);
             continue;
+        case MC_NEWLINE:
+            // A comment's line ends here: no backslash before was looked at.
+            if (in_comment && p != s.line && p[-1] == '\\') return spliced(s, b, line, ends);
+            *ends++ = item;
+            line = {++p, item, in_comment};
+            if (Bounded && ends == b.ends + MODERN_BATCH)
+                return paused_at_line(s, b, p, in_comment, std::size_t(item - out));
+            // A comment that spans lines goes on at the head of the next.
+            if (in_comment) p = close_comment(p, in_comment);
+            continue;
         case MC_END:
-        case MC_NEWLINE: return line_done(s, std::size_t(item - out));
+            // The last line has no line feed.
+            if (p != line.text) *ends++ = item;
+            return text_done(s, b, in_comment, ends, std::size_t(item - out));
         case MC_SLASH:
-            if (p[1] == '/') return line_done(s, std::size_t(item - out));
+            if (p[1] == '/') {
+                p = lf_or_end(p + 2);
+                if (*p == '\n' && p[-1] == '\\') return spliced(s, b, line, ends);
+                continue;
+            }
             if (p[1] == '*') {
                 // A comment is no token: the head of the line goes on.
-                s.in_comment = 1;
-                if (!(p = close_comment(p + 2, s.in_comment)))
-                    return line_done(s, std::size_t(item - out));
+                in_comment = 1;
+                p = close_comment(p + 2, in_comment);
                 continue;
             }
             t->kind = MT_PUNCT;
@@ -350,22 +442,39 @@ template <std::size_t Room, bool Bounded>
         case MC_HASH:
             // Only blanks and comments before the first token of the line:
             // a "#" there starts a directive.
-            if (!s.line_head || item != out) {
+            if (item != line.first) {
                 t->kind = MT_PUNCT;
                 p = skip_punct(p);
                 break;
             }
-            // A comment that runs to the end of the line ends it.
-            if (!(p = skip_directive(p + 1, s.in_comment, *t))) return line_done(s, 1);
-            if (++item == out + Room && Bounded) return paused(s, p, Room);
+            {
+                // Apart, so that in_comment stays in its register.
+                int open = 0;
+                p = skip_directive(p + 1, open, *t);
+                in_comment = open;
+            }
+            // A file's name may end at its line's end.
+            if (*p == '\n' && p[-1] == '\\') return spliced(s, b, line, ends);
+            if (++item == out + Room && Bounded)
+                return paused(s, b, p, in_comment, line, ends, Room);
             continue;
         case MC_QUOTE:
             t->kind = MT_LITERAL;
-            p = skip_literal(p);
-            break;
+            if (!(p = skip_literal(p))) return spliced(s, b, line, ends);
+            t->text = begin;
+            t->len = std::size_t(p - begin);
+            p -= p[-1] == '\n'; // the end of a literal left open is its line's too
+            if (++item == out + Room && Bounded)
+                return paused(s, b, p, in_comment, line, ends, Room);
+            continue;
         case MC_DIGIT:
             t->kind = MT_NUMBER;
-            p = skip_number(p);
+            // Most numbers are one digit: no search when no byte that
+            // could go on one follows.
+            if ((number_goes_on >> cls(p + 1)) & 1)
+                p = skip_number(p);
+            else
+                ++p;
             break;
         case MC_DOT:
             if (digit(p[1])) {
@@ -385,8 +494,9 @@ template <std::size_t Room, bool Bounded>
             t->len = n;
             if (after == MC_QUOTE && is_prefix(begin, n)) {
                 t->kind = MT_LITERAL;
-                p = skip_literal(p);
+                if (!(p = skip_literal(p))) return spliced(s, b, line, ends);
                 t->len = std::size_t(p - begin);
+                p -= p[-1] == '\n';
             } else if (const std::uint8_t k = may_be_keyword(begin, n) ? keyword_of(begin, n) : 0) {
                 t->kind = MT_KEYWORD;
                 t->keyword = std::uint8_t(k - 1);
@@ -404,11 +514,15 @@ template <std::size_t Room, bool Bounded>
                     key[cut + 1] = ')';
                 }
             }
-            if (++item == out + Room && Bounded) return paused(s, p, Room);
+            if (++item == out + Room && Bounded)
+                return paused(s, b, p, in_comment, line, ends, Room);
             // A word is most often followed by punctuation: no switch.
             if (cls(p) == MC_OTHER) goto punctuation;
             continue;
         }
+        case MC_BACKSLASH:
+            if (p[1] == '\n') return spliced(s, b, line, ends);
+            [[fallthrough]];
         case MC_OTHER:
         punctuation : {
             modern_token& pt = item->token;
@@ -426,14 +540,15 @@ template <std::size_t Room, bool Bounded>
                 pt.len = std::size_t(p - run);
                 p += *p == ' ';
             }
-            if (++item == out + Room && Bounded) return paused(s, p, Room);
+            if (++item == out + Room && Bounded)
+                return paused(s, b, p, in_comment, line, ends, Room);
             continue;
         }
         default: __builtin_unreachable(); // no byte has another class
         }
         t->text = begin;
         t->len = std::size_t(p - begin);
-        if (++item == out + Room && Bounded) return paused(s, p, Room);
+        if (++item == out + Room && Bounded) return paused(s, b, p, in_comment, line, ends, Room);
     }
 }
 
@@ -441,21 +556,29 @@ template <std::size_t Room, bool Bounded>
 
 bool next_modern_token(scan_state& s, modern_token& t)
 {
-    batch_item item;
-    if (!lex_tokens<1, true>(s, &item)) return false;
-    t = item.token;
-    if (t.kind == MT_IDENT) std::memcpy(s.token, item.key, sizeof s.token);
+    // The batch's own code, a token at a call; a batch full of lines' ends
+    // goes on.
+    static thread_local modern_batch one;
+    std::size_t found;
+    while (!(found = lex_tokens<1, true>(s, one)) && one.stop == MS_FULL) {
+    }
+    if (!found) return false;
+    t = one.items[0].token;
+    if (t.kind == MT_IDENT) std::memcpy(s.token, one.items[0].key, sizeof s.token);
     return true;
 }
 
+// Keys of sym_len 8 (10 characters wide) are the default's.
 std::size_t modern_tokens_short(scan_state& s, modern_batch& b)
 {
-    return lex_tokens<MODERN_BATCH, false>(s, b.items);
+    if (settings.token_width == 10) return lex_tokens<MODERN_BATCH, false, 10>(s, b);
+    return lex_tokens<MODERN_BATCH, false>(s, b);
 }
 
 std::size_t modern_tokens_long(scan_state& s, modern_batch& b)
 {
-    return lex_tokens<MODERN_BATCH, true>(s, b.items);
+    if (settings.token_width == 10) return lex_tokens<MODERN_BATCH, true, 10>(s, b);
+    return lex_tokens<MODERN_BATCH, true>(s, b);
 }
 
 int next_modern_ident(scan_state& s)

@@ -63,16 +63,39 @@ inline const char* blank_end(const char* p)
 }
 
 // The first "*" at or after p, or the terminator.
-const char* star_or_end(const char* p)
+[[maybe_unused]] const char* star_or_end(const char* p)
 {
     while (*p != '*' && *p != '\0') ++p;
     return p;
 }
 
 // The first quote q, backslash or terminator at or after p.
-const char* quote_stop(const char* p, char q)
+[[maybe_unused]] const char* quote_stop(const char* p, char q)
 {
     while (*p != q && *p != '\\' && *p != '\0') ++p;
+    return p;
+}
+
+// Today's C reads many lines at a call: its searches stop at a line feed too.
+
+// The first "*", line feed or terminator at or after p.
+[[maybe_unused]] const char* star_lf_or_end(const char* p)
+{
+    while (*p != '*' && *p != '\n' && *p != '\0') ++p;
+    return p;
+}
+
+// The first line feed or terminator at or after p.
+[[maybe_unused]] const char* lf_or_end(const char* p)
+{
+    while (*p != '\n' && *p != '\0') ++p;
+    return p;
+}
+
+// The first quote q, backslash, line feed or terminator at or after p.
+[[maybe_unused]] const char* literal_stop(const char* p, char q)
+{
+    while (*p != q && *p != '\\' && *p != '\n' && *p != '\0') ++p;
     return p;
 }
 

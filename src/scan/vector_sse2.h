@@ -86,7 +86,7 @@ inline const char* blank_end(const char* p)
 }
 
 // The first "*" at or after p, or the terminator.
-const char* star_or_end(const char* p)
+[[maybe_unused]] const char* star_or_end(const char* p)
 {
     for (;; p += 16) {
         __m128i v = load(p);
@@ -96,12 +96,46 @@ const char* star_or_end(const char* p)
 }
 
 // The first quote q, backslash or terminator at or after p.
-const char* quote_stop(const char* p, char q)
+[[maybe_unused]] const char* quote_stop(const char* p, char q)
 {
     for (;; p += 16) {
         __m128i v = load(p);
         __m128i stop =
             _mm_or_si128(is_byte(v, q), _mm_or_si128(is_byte(v, '\\'), is_byte(v, '\0')));
+        if (unsigned m = mask_of(stop)) return first(p, m);
+    }
+}
+
+// Today's C reads many lines at a call: its searches stop at a line feed too.
+
+// The first "*", line feed or terminator at or after p.
+[[maybe_unused]] const char* star_lf_or_end(const char* p)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        __m128i stop =
+            _mm_or_si128(is_byte(v, '*'), _mm_or_si128(is_byte(v, '\n'), is_byte(v, '\0')));
+        if (unsigned m = mask_of(stop)) return first(p, m);
+    }
+}
+
+// The first line feed or terminator at or after p.
+[[maybe_unused]] const char* lf_or_end(const char* p)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        if (unsigned m = mask_of(_mm_or_si128(is_byte(v, '\n'), is_byte(v, '\0'))))
+            return first(p, m);
+    }
+}
+
+// The first quote q, backslash, line feed or terminator at or after p.
+[[maybe_unused]] const char* literal_stop(const char* p, char q)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        __m128i stop = _mm_or_si128(_mm_or_si128(is_byte(v, q), is_byte(v, '\\')),
+                                    _mm_or_si128(is_byte(v, '\n'), is_byte(v, '\0')));
         if (unsigned m = mask_of(stop)) return first(p, m);
     }
 }

@@ -217,6 +217,131 @@ TEST(ModernTokens, BatchesGiveTheTokensOneAtATimeGives)
         }
 }
 
+// Many lines at a call: the tokens of a text of whole lines, "|" at each
+// line's end, then why the last batch stopped and where the scan stands.
+std::string show_token(const modern_batch::item& i)
+{
+    const modern_token& t = i.token;
+    std::string out = std::string(1, "ikNLPD"[t.kind]) + ":" + std::string(t.text, t.len);
+    return t.kind == MT_IDENT ? out + "=" + i.key : out;
+}
+
+tokens lex_lines(std::string text, int in_comment = 0)
+{
+    settings = run_settings();
+    derive_widths(settings);
+    const std::size_t len = text.size();
+    text.append(SCAN_SLACK + 1, '\0');
+    scan_state s;
+    s.in_comment = in_comment;
+    modern_line(s, text.data(), len);
+    static modern_batch b;
+    tokens out;
+    do {
+        const std::size_t found = next_modern_tokens(s, b);
+        const modern_batch::item* i = b.items;
+        for (std::size_t e = 0; e < b.lines; ++e) {
+            for (; i < b.ends[e]; ++i) out.push_back(show_token(*i));
+            out.push_back("|");
+        }
+        for (; i < b.items + found; ++i) out.push_back(show_token(*i));
+    } while (b.stop == MS_FULL);
+    out.push_back((b.stop == MS_SPLICE ? "splice at " : "end at ") + std::to_string(s.scan_pos) +
+                  " comment " + std::to_string(s.in_comment));
+    return out;
+}
+
+// The same text a line at a call, as the reading loop gives a line that is
+// read one by one.
+tokens lex_each_line(const std::string& text, int in_comment = 0)
+{
+    tokens out;
+    int comment = in_comment;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t lf = text.find('\n', at);
+        const std::size_t end = lf == std::string::npos ? text.size() : lf + 1;
+        tokens line = lex_lines(text.substr(at, end - at), comment);
+        const std::string& last = line.back();
+        comment = last[last.size() - 1] - '0';
+        line.pop_back();
+        out.insert(out.end(), line.begin(), line.end());
+        at = end;
+    }
+    out.push_back("end at " + std::to_string(text.size()) + " comment " + std::to_string(comment));
+    return out;
+}
+
+TEST(ModernLines, ManyLinesAtACallGiveWhatEachLineGives)
+{
+    std::string full_line; // a batch's worth of tokens, then its line's end
+    for (std::size_t i = 0; i < MODERN_BATCH; ++i) full_line += i % 2 ? "x" : "+";
+    std::string long_line; // more than a batch
+    for (int i = 0; i < 300; ++i) long_line += "a" + std::to_string(i) + ",";
+    const std::pair<std::string, int> cases[] = {
+        {"int a;\nint b;\n", 0},
+        {"a /* b\n c * d\n**/ # define E f\n", 0}, // a comment over lines: still the head
+        {"x /*/\n*/ y // z /* w\nv\n", 0},         // "//" ends with its line only
+        {"s = \"open\nt = 'c\nu\n", 0},            // literals left open end with their lines
+        {"#include <a.h\n#include \"b\nc\n", 0},   // so do open file names
+        {"# /* c\n */ define D 1\n", 0},           // a directive's comment over lines
+        {"still */ # if X\n\n\n", 1},              // begun in a comment; empty lines
+        {"a\nb", 0},                               // the last line without its line feed
+        {"\n", 0},
+        {"", 0},
+        {full_line + "\n" + full_line + "\ny\n", 0}, // a batch that ends at a line's end
+        {long_line + "\n" + long_line + "\n", 0},
+        {std::string(300, '\n') + "z\n", 0}, // more lines' ends than a batch holds
+        {std::string(300, '\n') + "/*\n" + std::string(300, '\n') + "*/ z\n", 0},
+        {"a \\ b\n\\\\ c\n'\\\\' \"\\\\\"\n", 0}, // backslashes that splice nothing
+    };
+    for (const auto& [text, in_comment] : cases)
+        EXPECT_EQ(lex_lines(text, in_comment), lex_each_line(text, in_comment)) << "text: " << text;
+}
+
+TEST(ModernLines, ASplicedLineIsLeftWholeToTheCaller)
+{
+    std::string long_line; // more tokens than a batch before its splice
+    for (int i = 0; i < 300; ++i) long_line += "a" + std::to_string(i) + ",";
+    // Each text: "ok\n" lines, then the line a splice joins to the next,
+    // which begins at byte `at`.
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"ok;\nf \\\n(x);\n", 4},              // after blanks: the key's "()" would change
+        {"ok;\nwo\\\nrd;\n", 4},               // in a word
+        {"ok;\n\\\n#define X\n", 4},           // the line's head
+        {"ok;\ns = \"a\\\nb\";\n", 4},         // in a literal
+        {"ok;\ns = \"a\\\\\nb\";\n", 4},       // the escaped backslash splices
+        {"ok;\n/* a \\\n b */\n", 4},          // in a comment
+        {"ok; /* a\nb \\\n c */\n", 9},        // in a comment begun on the line before
+        {"ok;\n// a \\\n b\n", 4},             // a "//" comment goes on
+        {"ok;\n#include <a\\\n.h>\n", 4},      // in a file's name
+        {"ok;\n+-\\\n>\n", 4},                 // in a run of punctuation
+        {"ok;\n" + long_line + " \\\nz\n", 4}, // no batch of the long line is given
+        {long_line + "\nok;\nq \\\nz\n", long_line.size() + 5},
+    };
+    for (const auto& [text, at] : cases) {
+        tokens got = lex_lines(text);
+        const std::string stop = got.back();
+        got.pop_back();
+        tokens want = lex_each_line(text.substr(0, at));
+        want.pop_back();
+        EXPECT_EQ(got, want) << "text: " << text;
+        EXPECT_EQ(stop.substr(0, stop.find(" comment")), "splice at " + std::to_string(at))
+            << "text: " << text;
+    }
+    // One token at a call stops there too.
+    std::string text = "a;\nb \\\nc\n";
+    const std::size_t len = text.size();
+    text.append(SCAN_SLACK + 1, '\0');
+    scan_state s;
+    modern_line(s, text.data(), len);
+    modern_token t;
+    ASSERT_TRUE(next_modern_token(s, t));
+    ASSERT_TRUE(next_modern_token(s, t));
+    EXPECT_FALSE(next_modern_token(s, t));
+    EXPECT_EQ(s.scan_pos, 3u);
+}
+
 TEST(ModernScanner, IdentifiersTellWhereTheyBegin)
 {
     settings = run_settings();
