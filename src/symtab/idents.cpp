@@ -197,6 +197,11 @@ void find_shared_idents(ident_shards& shared, const std::vector<sym_node*>& node
     }
 }
 
+word_arena& shared_packs(ident_shards& shared)
+{
+    return maker_of(shared, idents_of_thread(shared)).packs;
+}
+
 void idents_reset(ident_shards& shared)
 {
     for (ident_shards::shard& sh : shared.shards) {

@@ -27,13 +27,19 @@ struct ident_shards {
     };
     // The identifiers one thread made, carved from memory of its own: a
     // new identifier is written where that thread wrote the last one.
+    // Its keys packed are carved from memory of its own too.
     struct maker {
         sym_pool memory;
         std::vector<sym_ident*> list;
+        word_arena packs;
         maker() = default;
         maker(const maker&) = delete;
         maker& operator=(const maker&) = delete;
-        ~maker() { pool_reset(memory); }
+        ~maker()
+        {
+            pool_reset(memory);
+            arena_reset(packs);
+        }
     };
     std::array<shard, 1024> shards;
     std::mutex makers_lock;

@@ -106,6 +106,9 @@ inline std::size_t entry_words(std::uint32_t count)
 // Sets the identifier of each of `nodes` to the one of its token among
 // those a combined run shares, made when it is new to the run (idents.cpp).
 void find_shared_idents(ident_shards& shared, const std::vector<sym_node*>& nodes);
+// Where this thread packs the keys of its tables that name the shards'
+// identifiers: kept as long as they are (idents.cpp).
+word_arena& shared_packs(ident_shards& shared);
 
 // A new identifier carved from `p`, with room for its key, which the caller
 // writes.

@@ -193,7 +193,7 @@ const sym_entry* next_entry(const sym_entry* e)
 
 const sym_entry* first_entry(const sym_packed& f)
 {
-    return reinterpret_cast<const sym_entry*>(f.words.get());
+    return reinterpret_cast<const sym_entry*>(f.words);
 }
 
 // The entries of one identifier, in key order: those of one tag make one
@@ -269,7 +269,7 @@ void counts_to_places(std::vector<big_array<std::uint32_t>>& count, std::size_t 
 void file_blocks(const sym_keys& keys, sym_walk& walk)
 {
     walk.files.clear();
-    for (const sym_packed& f : keys.files) walk.files.push_back({f.words.get(), f.file});
+    for (const sym_packed& f : keys.files) walk.files.push_back({f.words, f.file});
     if (walk.files.size() > 1)
         std::sort(walk.files.begin(), walk.files.end(),
                   [](const file_words& a, const file_words& b) {

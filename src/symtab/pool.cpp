@@ -65,3 +65,47 @@ void pool_reset(sym_pool& p)
     free_chain(p.spare);
     p = sym_pool();
 }
+
+namespace {
+
+// Chunks grow from 2 MB to 16 MB: a small table takes little, a large run
+// a few dozen calls for memory.
+constexpr std::size_t ARENA_FIRST_WORDS = (std::size_t(2) << 20) / 8;
+constexpr std::size_t ARENA_LAST_WORDS = (std::size_t(16) << 20) / 8;
+
+} // namespace
+
+std::uint64_t* arena_words(word_arena& a, std::size_t n)
+{
+    if (n > a.left) {
+        const std::size_t words = std::max({n, a.next_words, ARENA_FIRST_WORDS});
+        big_block& b = a.chunks.emplace_back();
+        if (words > std::size_t(-1) / 8 || !big_get(b, words * 8)) {
+            a.chunks.pop_back();
+            out_of_memory();
+        }
+        a.free = static_cast<std::uint64_t*>(b.p);
+        a.left = b.bytes / 8;
+        a.next_words = std::min(2 * std::max(a.next_words, ARENA_FIRST_WORDS), ARENA_LAST_WORDS);
+    }
+    std::uint64_t* piece = a.free;
+    a.free += n;
+    a.left -= n;
+    return piece;
+}
+
+void arena_clear(word_arena& a)
+{
+    while (a.chunks.size() > 1) {
+        big_release(a.chunks.back());
+        a.chunks.pop_back();
+    }
+    a.free = a.chunks.empty() ? nullptr : static_cast<std::uint64_t*>(a.chunks[0].p);
+    a.left = a.chunks.empty() ? 0 : a.chunks[0].bytes / 8;
+}
+
+void arena_reset(word_arena& a)
+{
+    for (big_block& b : a.chunks) big_release(b);
+    a = word_arena();
+}

@@ -4,7 +4,11 @@
 // here change one.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 struct pool_block {
     pool_block* link; // the region obtained before this one, or the next spare one
@@ -46,3 +50,22 @@ inline void* pool_alloc(sym_pool& p, std::size_t n)
 void pool_clear(sym_pool& p);
 // Gives every region of `p` back.
 void pool_reset(sym_pool& p);
+
+// Memory for the packed keys of many tables: words carved one block after
+// another from chunks of megabytes, in large pages where the system offers
+// them, given back only all at once.  A combined run keeps its keys to its
+// end: few and large pieces of memory fault in quickly and are given back
+// quickly at the exit.  Each thread carves from an arena of its own.
+struct word_arena {
+    std::vector<big_block> chunks;
+    std::uint64_t* free = nullptr;
+    std::size_t left = 0;       // words after free in the last chunk
+    std::size_t next_words = 0; // of the next chunk obtained
+};
+
+// n words of `a`, undefined; does not return on failure.
+std::uint64_t* arena_words(word_arena& a, std::size_t n);
+// Forgets every piece of `a`; its first chunk stays, to be carved again.
+void arena_clear(word_arena& a);
+// Gives every chunk of `a` back.
+void arena_reset(word_arena& a);

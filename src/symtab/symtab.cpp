@@ -226,8 +226,9 @@ bool wide_entry(const sym_entry* e, const int* end, bool marked)
     return last >= 10000 || (marked && last >= 1000);
 }
 
-// Packs the nodes of `tag`; with `only`, every node is of it.
-void pack_tag(const sym_tree& tree, std::uint64_t tag, bool only, sym_packed& out)
+// Packs the nodes of `tag` into `arena`; with `only`, every node is of it.
+void pack_tag(const sym_tree& tree, std::uint64_t tag, bool only, word_arena& arena,
+              sym_packed& out)
 {
     auto of_tag = [&](const sym_node* n) { return only || std::memcmp(n->file_tag, &tag, 8) == 0; };
     std::size_t words = 0;
@@ -236,9 +237,9 @@ void pack_tag(const sym_tree& tree, std::uint64_t tag, bool only, sym_packed& ou
             words += entry_words(n->refs);
             ++out.entries;
         }
-    out.words = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+    out.words = arena_words(arena, words);
     std::memcpy(out.file_tag, &tag, 8);
-    std::uint64_t* w = out.words.get();
+    std::uint64_t* w = out.words;
     for (const sym_node* n : tree.node_list) {
         if (!of_tag(n)) continue;
         auto* e = reinterpret_cast<sym_entry*>(w);
@@ -284,8 +285,9 @@ void tree_pack(sym_tree& tree, std::vector<sym_packed>& out)
     // A file's table holds one tag; the tags of any other are packed apart,
     // in the order they were first entered, as their first nodes were.
     const bool one_tag = tree.tags_used == 1;
+    word_arena& arena = tree.shared ? shared_packs(*tree.shared) : tree.packs;
     for (std::size_t i = 0; i < tree.tags_used; ++i)
-        pack_tag(tree, tree.by_tag[i].tag, one_tag, out.emplace_back());
+        pack_tag(tree, tree.by_tag[i].tag, one_tag, arena, out.emplace_back());
 }
 
 void tree_clear(sym_tree& tree)
@@ -300,6 +302,7 @@ void tree_clear(sym_tree& tree)
     tree.ident_list.clear();
     tree.node_list.clear();
     pool_clear(tree.memory);
+    arena_clear(tree.packs);
 }
 
 void tree_release(sym_tree& tree)
@@ -311,4 +314,5 @@ void tree_release(sym_tree& tree)
     std::vector<sym_ident*>().swap(tree.ident_list);
     std::vector<sym_node*>().swap(tree.node_list);
     pool_reset(tree.memory);
+    arena_reset(tree.packs);
 }

@@ -75,6 +75,7 @@ struct sym_tree {
     hash_index<sym_node>* current_index = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
     sym_pool memory;                // where its nodes, references and own identifiers are carved
+    word_arena packs;               // where its keys are packed, when it has no shared identifiers
     ident_shards* shared = nullptr; // a combined run's identifiers, which its nodes then name
 };
 
@@ -92,9 +93,10 @@ inline void mark_definition(int& line) { line |= LINE_MARK; }
 void make_sort_key(const char* tok, char* out);
 
 // The keys of one file tag in a file, once its table is done: entries one
-// after another, each taking whole words.
+// after another, each taking whole words, carved from the arena the table
+// packs into (see tree_pack), which must outlive them.
 struct sym_packed {
-    std::unique_ptr<std::uint64_t[]> words;
+    std::uint64_t* words = nullptr;
     std::size_t entries = 0;
     char file_tag[8];
     bool wide_lines = false;   // a line number of five digits or more (or, marked, four)
@@ -112,7 +114,9 @@ struct sym_keys {
 
 // Packs the keys of the table, one block per file tag, onto `out`, finding
 // their identifiers first.  The entries name the table's identifiers (in a
-// combined run the shared ones), which must outlive them.
+// combined run the shared ones), which must outlive them.  They are carved
+// from the table's own arena, cleared with the table; in a combined run
+// from the shared identifiers' arena of this thread, kept as long as they.
 void tree_pack(sym_tree& tree, std::vector<sym_packed>& out);
 
 // Forgets every symbol; their memory stays the table's.
