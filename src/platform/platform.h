@@ -228,11 +228,14 @@ struct text_out {
     std::vector<char> buf;
     std::size_t len = 0;
     bool failed = false;
-    int error = 0;         // why it failed
-    std::string path;      // the name it takes when closed
-    std::string temp;      // the name it is written under
-    file_id id;            // the file written
-    bool replaces = false; // a regular file bore the name when it was created
+    int error = 0;              // why it failed
+    std::string path;           // the name it takes when closed
+    std::string temp;           // the name it is written under
+    file_id id;                 // the file written
+    bool replaces = false;      // a regular file bore the name when it was created
+    std::uint64_t written = 0;  // bytes in the file
+    std::uint64_t reserved = 0; // bytes the file has room for, taken ahead
+    bool reserving = false;     // room may be taken ahead
 };
 
 // Refuses a `path` that is a directory, a FIFO, a device or a socket, or a
@@ -244,6 +247,12 @@ bool text_write(text_out& out, std::string_view s);
 // written as they are.
 void text_encode(std::string& to, std::string_view s);
 bool text_write_raw(text_out& out, std::string_view bytes);
+// Room for `more` bytes after those given so far is taken ahead where the
+// system offers it, so that writing them is quick (the room is taken while
+// other work runs; writing into it is a copy).  Not a write: a refusal
+// (no room, not offered) only ends the taking ahead, and what is not
+// written is given back when the file is closed.
+void text_reserve(text_out& out, std::uint64_t more);
 // Writes what is left and renames the file into place: false when any
 // write, or the rename, failed.
 bool text_close(text_out& out);

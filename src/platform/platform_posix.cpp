@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
@@ -25,6 +27,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 // The line-end search a vector at a time, or its plain twin.
@@ -752,8 +756,19 @@ bool write_all(text_out& out, const char* p, std::size_t n)
         }
         p += w;
         n -= std::size_t(w);
+        out.written += std::uint64_t(w);
     }
     return !out.failed;
+}
+
+// The room taken ahead past what was written is given back: the file cut
+// to the size it has, which drops what lies past its end.
+void give_back(text_out& out)
+{
+    // A failure costs only the room: the text is in place either way.
+    if (out.reserved > out.written && ::ftruncate(out.fd, off_t(out.written)) != 0) {
+    }
+    out.reserved = out.written;
 }
 
 bool flush(text_out& out)
@@ -852,6 +867,8 @@ bool text_create(text_out& out, const std::string& path)
     if (::fstat(out.fd, &st) == 0)
         out.id = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
     out.buf.resize(WRITE_BUF);
+    out.written = out.reserved = 0;
+    out.reserving = true;
     open_outputs.push_back(&out);
     return true;
 }
@@ -899,11 +916,123 @@ bool text_write_raw(text_out& out, std::string_view bytes)
     return !out.failed;
 }
 
+namespace {
+
+// The room of one stream at a time is taken ahead, on a thread of its own,
+// while the caller goes on: taking it costs about what writing into it
+// saves.  The thread's record is shared with the stream's writer under
+// its lock; the stream's own fields are the writer's.
+struct ahead_taker {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread thread;
+    int fd = -1;             // the stream whose room is taken, while the thread runs
+    std::uint64_t goal = 0;  // the room asked for
+    std::uint64_t taken = 0; // the room taken, or tried for
+    bool stop = false;
+    bool refused = false; // the system took no more
+    ~ahead_taker()
+    {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            stop = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+};
+
+// Takes room for bytes [from, from + n) of the file, its size unchanged.
+bool take_room(int fd, std::uint64_t from, std::uint64_t n)
+{
+#ifdef FALLOC_FL_KEEP_SIZE
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(n)) == 0;
+#else
+    (void)fd, (void)from, (void)n;
+    return false;
+#endif
+}
+
+ahead_taker taker;
+
+void take_ahead()
+{
+    std::unique_lock<std::mutex> held(taker.lock);
+    for (;;) {
+        taker.wake.wait(held, [] { return taker.stop || taker.goal > taker.taken; });
+        if (taker.stop) return;
+        const std::uint64_t from = taker.taken, to = taker.goal;
+        held.unlock();
+        // A refusal may leave some of the room taken: it lies where the
+        // stream is still to be written, and what is not is given back
+        // when it is closed.
+        const bool ok = take_room(taker.fd, from, to - from);
+        held.lock();
+        taker.taken = to;
+        if (!ok) {
+            taker.refused = true;
+            return;
+        }
+    }
+}
+
+// The thread that takes the stream's room ends: what it took is known.
+void stop_taking(text_out& out)
+{
+    if (taker.fd != out.fd || !taker.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> held(taker.lock);
+        taker.stop = true;
+    }
+    taker.wake.notify_one();
+    taker.thread.join();
+    out.reserved = std::max(out.reserved, taker.taken);
+    out.reserving = false;
+    taker.fd = -1;
+}
+
+} // namespace
+
+void text_reserve(text_out& out, std::uint64_t more)
+{
+    // Taken a few megabytes at a time: each call is worth its cost.
+    constexpr std::uint64_t STEP = std::uint64_t(8) << 20;
+    const std::uint64_t goal = out.written + out.len + more;
+    if (out.fd < 0 || !out.reserving) return;
+    if (!taker.thread.joinable()) {
+        if (taker.fd >= 0 || goal < STEP) return;
+        taker.fd = out.fd;
+        taker.goal = taker.taken = out.written;
+        taker.stop = taker.refused = false;
+        try {
+            taker.thread = std::thread(take_ahead);
+        } catch (const std::system_error&) {
+            taker.fd = -1;
+            out.reserving = false;
+            return;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> held(taker.lock);
+        if (taker.refused) {
+            out.reserving = false;
+        } else if (goal >= std::max(taker.goal, taker.taken) + STEP) {
+            taker.goal = goal;
+        } else {
+            return;
+        }
+    }
+    taker.wake.notify_one();
+}
+
 bool text_close(text_out& out)
 {
     if (out.fd < 0) return !out.failed;
     std::erase(open_outputs, &out);
+    stop_taking(out);
     flush(out);
+    give_back(out);
     if (::close(out.fd) != 0) out_failed(out, errno);
     out.fd = -1;
     // What was written takes the name, even when not all of it could be.

@@ -122,6 +122,8 @@ void report_write_sunk(std::string_view bytes)
     if (!text_write_raw(report.out, bytes)) write_failed();
 }
 
+void report_reserve(std::uint64_t more) { text_reserve(report.out, more); }
+
 char* format_num(char* out, int value, int width)
 {
     char digits[16];

@@ -69,6 +69,9 @@ bool report_is(const std::string& path, const file_id& id);
 void report_write(page_writer& w, std::string_view s);
 // Writes what was collected in a sink.
 void report_write_sunk(std::string_view bytes);
+// The report is to grow by about `more` bytes after what it was given so
+// far: room for them is taken ahead, while there is other work to do.
+void report_reserve(std::uint64_t more);
 
 // Right-aligns `value` in `width` columns at `out` (wider numbers take more
 // columns); returns the end.
@@ -76,6 +79,11 @@ char* format_num(char* out, int value, int width);
 
 // The cross reference of a table: one entry per key, in the walk's order.
 void print_tree(page_writer& w, const sym_walk& walk);
+// About the most bytes the combined cross reference of keys with `entries`
+// entries and `refs` line numbers in all takes (no more than that when no
+// number has more than four digits): one line per entry and one more per
+// line's worth of numbers, and the page headings among them.
+std::uint64_t xref_bytes_bound(std::uint64_t entries, std::uint64_t refs);
 
 // With -m, after the combined cross reference: which file each tag stands
 // for, one line per file read, in the order read.

@@ -663,3 +663,12 @@ void print_tree(page_writer& w, const sym_walk& walk)
     w.page_lines = last.page_lines;
     std::memcpy(w.last_name, last.last_name, sizeof w.last_name);
 }
+
+std::uint64_t xref_bytes_bound(std::uint64_t entries, std::uint64_t refs)
+{
+    // A page's heading: its text, the page's number and the blank line.
+    constexpr std::uint64_t HEADING = 80;
+    const std::uint64_t per = std::uint64_t(std::max(settings.refs_per_line, 1));
+    const std::uint64_t lines = entries + refs / per;
+    return lines * line_width() + 5 * refs + (lines / PAGE_BODY_LINES + 1) * HEADING;
+}

@@ -117,6 +117,8 @@ struct file_pass {
     page_writer pages;    // the report's own writer: the combined cross reference
     site_writer* site = nullptr;
     std::uint32_t matched = 0; // files matched so far
+    std::uint64_t entries = 0; // combined mode: the entries and line numbers
+    std::uint64_t refs = 0;    // of the files read so far
     explicit file_pass(run_tables& t) : tables(t) {}
     ~file_pass();
 };
@@ -208,8 +210,14 @@ void consume(file_pass& fp, file_job& job)
     run_tables& t = fp.tables;
     for (sym_packed& p : read.packed) {
         p.file = t.files_read;
+        fp.entries += p.entries;
+        fp.refs += p.refs;
         t.keys.files.push_back(std::move(p));
     }
+    // The cross reference at the end is written quickly where the room for
+    // it has been taken while the files are read.  Keys of one tag in
+    // several files are one: about an eighth fewer lines than the bound.
+    report_reserve(xref_bytes_bound(fp.entries, fp.refs) / 8 * 7);
     ++t.files_read;
     if (settings.opt_modern) {
         t.files.push_back({{}, job.match.path});

@@ -236,6 +236,7 @@ void pack_tag(const sym_tree& tree, std::uint64_t tag, bool only, word_arena& ar
         if (of_tag(n)) {
             words += entry_words(n->refs);
             ++out.entries;
+            out.refs += n->refs;
         }
     out.words = arena_words(arena, words);
     std::memcpy(out.file_tag, &tag, 8);

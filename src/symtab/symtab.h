@@ -98,6 +98,7 @@ void make_sort_key(const char* tok, char* out);
 struct sym_packed {
     std::uint64_t* words = nullptr;
     std::size_t entries = 0;
+    std::size_t refs = 0; // line numbers in all its entries
     char file_tag[8];
     bool wide_lines = false;   // a line number of five digits or more (or, marked, four)
     bool marked_lines = false; // with -m: a line number marked as a definition

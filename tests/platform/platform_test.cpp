@@ -215,6 +215,29 @@ TEST(TextOut, RefusesWhatItMayNotReplace)
     EXPECT_EQ(error_text(ENOSPC), "No space left on device");
 }
 
+// Room taken ahead for more than is written: the text is what was
+// written, and the room past it is given back when the file is closed.
+TEST(TextOut, RoomTakenAheadIsGivenBackWhenClosed)
+{
+    temp_dir d;
+    std::string p = d.path + "/x.ref";
+    text_out out;
+    ASSERT_TRUE(text_create(out, p));
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        const std::string part(300000 + i, char('a' + i % 26));
+        text_reserve(out, std::uint64_t(64) << 20);
+        EXPECT_TRUE(text_write_raw(out, part));
+        text += part;
+    }
+    ASSERT_TRUE(text_close(out));
+    EXPECT_EQ(slurp(p), text);
+    struct stat st;
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(std::uint64_t(st.st_size), text.size());
+    EXPECT_LT(std::uint64_t(st.st_blocks) * 512, text.size() + (std::uint64_t(1) << 20));
+}
+
 TEST(TextOut, WriteErrorsAreReportedAndWhatWasWrittenKept)
 {
     temp_dir d;
@@ -225,6 +248,7 @@ TEST(TextOut, WriteErrorsAreReportedAndWhatWasWrittenKept)
     if (full < 0) GTEST_SKIP() << "no /dev/full here";
     ASSERT_GE(::dup2(full, out.fd), 0); // every write now fails: the disk is full
     ::close(full);
+    text_reserve(out, std::uint64_t(64) << 20); // refused: no room is taken there
     text_write(out, "some text\n");
     EXPECT_FALSE(text_close(out));
     EXPECT_EQ(out.error, ENOSPC);
