@@ -646,7 +646,7 @@ void print_tree(page_writer& w, const sym_walk& walk)
     }
     std::vector<print_part> parts = cut_parts(w, wk, threads);
     for (print_part& part : parts) part.pages.sink = &part.text;
-    part_queue q{{}, {}, parts, 0, 0, 4 * std::size_t(threads), {}};
+    part_queue q{{}, {}, parts, 0, 0, 2 * std::size_t(threads), {}};
     // This thread writes and formats too: one helper fewer than processors.
     std::vector<std::thread> helpers;
     try {

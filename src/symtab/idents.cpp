@@ -215,6 +215,10 @@ void idents_reset(ident_shards& shared)
 
 void keys_take_idents(sym_keys& keys, ident_shards& from)
 {
+    // One allocation for the list: not one copy of it for each doubling.
+    std::size_t n = keys.idents.size();
+    for (const auto& m : from.makers) n += m->list.size();
+    keys.idents.reserve(n);
     for (auto& m : from.makers) {
         keys.idents.insert(keys.idents.end(), m->list.begin(), m->list.end());
         std::vector<sym_ident*>().swap(m->list);
