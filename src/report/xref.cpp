@@ -11,8 +11,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -648,14 +646,12 @@ void print_tree(page_writer& w, const sym_walk& walk)
     for (print_part& part : parts) part.pages.sink = &part.text;
     part_queue q{{}, {}, parts, 0, 0, 2 * std::size_t(threads), {}};
     // This thread writes and formats too: one helper fewer than processors.
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([&] { format_parts(q, wk); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: the parts are formatted here, in turn.
-    }
+    // Without helpers (no threads to be had) the parts are formatted here,
+    // in turn.
+    task_group helpers;
+    start_tasks(helpers, threads - 1, [&](std::size_t) { format_parts(q, wk); });
     bool ok = write_parts(q, wk);
-    for (std::thread& t : helpers) t.join();
+    wait_tasks(helpers);
     if (!ok) out_of_memory();
     // The writer goes on where the last part left off.
     const page_writer& last = parts.back().pages;

@@ -18,8 +18,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,7 +80,8 @@ struct job_queue {
     std::deque<file_job*> waiting;
     unsigned idle = 0; // workers waiting for a job
     bool closing = false;
-    std::vector<std::thread> workers;
+    task_group workers;
+    std::size_t worker_threads = 0; // started, each running work()
     open_files gate;
 };
 
@@ -127,15 +126,12 @@ struct file_pass {
 // created at all (the files are then read in turn, as they come).
 void start_workers(file_pass& fp)
 {
-    unsigned n = worker_count();
-    try {
-        for (unsigned i = 0; i < n; ++i) fp.queue.workers.emplace_back(work, std::ref(fp.queue));
-    } catch (const std::system_error&) {
-    }
+    job_queue& q = fp.queue;
+    q.worker_threads = start_tasks(q.workers, worker_count(), [&q](std::size_t) { work(q); });
     // Room to work on while one large file is still being read.
-    if (!fp.queue.workers.empty()) fp.limit = 256 * fp.queue.workers.size();
+    if (q.worker_threads > 0) fp.limit = 256 * q.worker_threads;
     // The workers and the main thread each read one file at a time.
-    const unsigned readers = unsigned(fp.queue.workers.size()) + 1;
+    const unsigned readers = unsigned(q.worker_threads) + 1;
     const unsigned free = descriptors_free();
     open_files& gate = fp.queue.gate;
     gate.room = free > OWN_DESCRIPTORS ? std::min(readers, free - OWN_DESCRIPTORS) : 1;
@@ -152,8 +148,8 @@ void stop_workers(job_queue& q)
         q.waiting.clear();
     }
     q.work.notify_all();
-    for (std::thread& t : q.workers) t.join();
-    q.workers.clear();
+    wait_tasks(q.workers);
+    q.worker_threads = 0;
 }
 
 file_pass::~file_pass() { stop_workers(queue); }
@@ -259,7 +255,7 @@ void finish_all(file_pass& fp)
 
 void submit(file_pass& fp, std::unique_ptr<file_job> job)
 {
-    if (!fp.queue.workers.empty()) {
+    if (fp.queue.worker_threads > 0) {
         job->queued = true;
         bool wake;
         {

@@ -6,6 +6,9 @@
 #include "run/base/settings.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -15,6 +18,58 @@
 namespace {
 
 thread_local bool in_task = false;
+
+// A task waiting for a thread.
+struct pending {
+    task_group* group;
+    std::size_t index;
+};
+
+// The threads kept for tasks: each takes the next pending task, runs it and
+// waits for another.  Ended when the process exits (or, where it returns
+// from main, by the destructor).
+struct kept_threads {
+    std::mutex lock;
+    std::condition_variable work;     // a task is pending, or the threads end
+    std::condition_variable finished; // a group's last task is done
+    std::deque<pending> queue;
+    std::vector<std::thread> threads;
+    std::size_t idle = 0; // threads waiting for a task
+    bool closing = false;
+    ~kept_threads()
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            closing = true;
+        }
+        work.notify_all();
+        for (std::thread& t : threads) t.join();
+    }
+};
+
+kept_threads& kept()
+{
+    static kept_threads k;
+    return k;
+}
+
+void serve(kept_threads& k)
+{
+    std::unique_lock<std::mutex> held(k.lock);
+    for (;;) {
+        ++k.idle;
+        k.work.wait(held, [&] { return k.closing || !k.queue.empty(); });
+        --k.idle;
+        if (k.queue.empty()) return;
+        const pending p = k.queue.front();
+        k.queue.pop_front();
+        held.unlock();
+        const bool ok = run_task([&] { p.group->task(p.index); });
+        held.lock();
+        p.group->failed[p.index] = !ok;
+        if (--p.group->left == 0) k.finished.notify_all();
+    }
+}
 
 } // namespace
 
@@ -42,20 +97,47 @@ bool run_task(const std::function<void()>& task)
     return done;
 }
 
+std::size_t start_tasks(task_group& g, std::size_t n, std::function<void(std::size_t)> task)
+{
+    kept_threads& k = kept();
+    std::lock_guard<std::mutex> held(k.lock);
+    g.task = std::move(task);
+    g.failed.assign(n, 0);
+    // Each task has a thread of its own at once: an idle one that no task
+    // waiting will take, else a new one.
+    const std::size_t free = k.idle > k.queue.size() ? k.idle - k.queue.size() : 0;
+    std::size_t started = std::min(n, free);
+    try {
+        for (; started < n; ++started) k.threads.emplace_back(serve, std::ref(k));
+    } catch (const std::system_error&) {
+        // No more threads to be had: the tasks started are those there are
+        // threads for.
+    }
+    for (std::size_t i = 0; i < started; ++i) k.queue.push_back({&g, i});
+    g.failed.resize(started);
+    g.left = started;
+    if (started > 0) k.work.notify_all();
+    return started;
+}
+
+std::size_t wait_tasks(task_group& g)
+{
+    kept_threads& k = kept();
+    std::unique_lock<std::mutex> held(k.lock);
+    k.finished.wait(held, [&] { return g.left == 0; });
+    return std::size_t(std::find(g.failed.begin(), g.failed.end(), 1) - g.failed.begin());
+}
+
 std::size_t run_parallel(std::size_t n, const std::function<void(std::size_t)>& task)
 {
-    std::vector<char> failed(n, 0);
-    auto run = [&](std::size_t i) { failed[i] = !run_task([&] { task(i); }); };
-    std::vector<std::thread> threads;
-    std::size_t started = 0;
-    try {
-        for (; started < n; ++started) threads.emplace_back(run, started);
-    } catch (const std::system_error&) {
-        // No more threads to be had: the rest run here, in turn.
-    }
-    for (std::size_t i = started; i < n; ++i) run(i);
-    for (std::thread& t : threads) t.join();
-    return std::size_t(std::find(failed.begin(), failed.end(), 1) - failed.begin());
+    task_group g;
+    const std::size_t started = start_tasks(g, n, task);
+    // No more threads to be had: the rest run here, in turn.
+    std::size_t first_failed = n;
+    for (std::size_t i = started; i < n; ++i)
+        if (!run_task([&] { task(i); }) && first_failed == n) first_failed = i;
+    const std::size_t failed = wait_tasks(g);
+    return failed < started ? failed : first_failed;
 }
 
 void out_of_memory()
