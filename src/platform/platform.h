@@ -63,8 +63,8 @@ unsigned descriptors_free();
 
 // ---- large arrays ------------------------------------------------------
 // Memory for an array of many megabytes that is written before it is read:
-// not cleared by the caller's side, and in large pages where the system
-// offers them, so that filling it costs few page faults.
+// not cleared by the caller's side, and in large pages while the system
+// has them free, so that filling it costs few page faults.
 struct big_block {
     void* p = nullptr;
     std::size_t bytes = 0;

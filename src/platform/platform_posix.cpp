@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <limits>
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
@@ -481,6 +482,46 @@ namespace {
 
 constexpr std::size_t HUGE_PAGE = std::size_t(1) << 21;
 
+// The bytes of large pages the system has free now, by the counts of free
+// blocks of each order in /proc/buddyinfo ("Node 0, zone Normal 3 1 ..."):
+// -1 where it does not say.
+std::int64_t huge_bytes_free()
+{
+    std::FILE* f = std::fopen("/proc/buddyinfo", "r");
+    if (!f) return -1;
+    constexpr int HUGE_ORDER = 9; // 2 MB of 4 KB pages
+    std::int64_t bytes = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        const char* p = std::strstr(line, "zone");
+        if (!p) continue;
+        p += 4;
+        while (*p == ' ') ++p;
+        while (*p && *p != ' ') ++p; // the zone's name
+        char* end;
+        for (int order = 0;; ++order, p = end) {
+            const long long count = std::strtoll(p, &end, 10);
+            if (end == p) break;
+            if (order >= HUGE_ORDER) bytes += count * (std::int64_t(4096) << order);
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+// Large pages are asked for only while the system has them free: beyond
+// that, each would be made by moving other memory about (compaction) in
+// the page fault, which costs more than the small pages it saves.  Half of
+// what is free is taken as ours; the others running want some too.
+bool take_huge(std::size_t bytes)
+{
+    static std::atomic<std::int64_t> left{[] {
+        const std::int64_t free = huge_bytes_free();
+        return free < 0 ? std::numeric_limits<std::int64_t>::max() : free / 2;
+    }()};
+    return left.fetch_sub(std::int64_t(bytes), std::memory_order_relaxed) >= std::int64_t(bytes);
+}
+
 } // namespace
 
 bool big_get(big_block& b, std::size_t bytes)
@@ -506,7 +547,7 @@ bool big_get(big_block& b, std::size_t bytes)
     b.bytes = size;
     b.mapped = true;
 #ifdef MADV_HUGEPAGE
-    ::madvise(b.p, size, MADV_HUGEPAGE);
+    if (take_huge(size)) ::madvise(b.p, size, MADV_HUGEPAGE);
 #endif
     return true;
 }
