@@ -69,6 +69,9 @@ struct big_block {
     void* p = nullptr;
     std::size_t bytes = 0;
     bool mapped = false; // from the system's page mapping, else from the heap
+    // Written and read in order, set by the caller: it takes large pages
+    // only when they are plenty, leaving them to the arrays read at random.
+    bool in_order = false;
 };
 
 // Gives `b` room for `bytes` bytes, what it held given back; false (and `b`

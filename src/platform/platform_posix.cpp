@@ -512,21 +512,32 @@ std::int64_t huge_bytes_free()
 // Large pages are asked for only while the system has them free: beyond
 // that, each would be made by moving other memory about (compaction) in
 // the page fault, which costs more than the small pages it saves.  Half of
-// what is free is taken as ours; the others running want some too.
-bool take_huge(std::size_t bytes)
+// what is free is taken as ours; the others running want some too.  Memory
+// used in order takes them only while `kept` bytes of them would be left.
+bool take_huge(std::size_t bytes, std::int64_t kept)
 {
     static std::atomic<std::int64_t> left{[] {
         const std::int64_t free = huge_bytes_free();
-        return free < 0 ? std::numeric_limits<std::int64_t>::max() : free / 2;
+        return free < 0 ? std::numeric_limits<std::int64_t>::max() / 2 : free / 2;
     }()};
-    return left.fetch_sub(std::int64_t(bytes), std::memory_order_relaxed) >= std::int64_t(bytes);
+    const std::int64_t n = std::int64_t(bytes);
+    std::int64_t was = left.load(std::memory_order_relaxed);
+    while (was >= n + kept)
+        if (left.compare_exchange_weak(was, was - n, std::memory_order_relaxed)) return true;
+    return false;
 }
+
+// What memory used in order leaves of the large pages, for the arrays read
+// at random that follow it.
+constexpr std::int64_t HUGE_KEPT = std::int64_t(512) << 20;
 
 } // namespace
 
 bool big_get(big_block& b, std::size_t bytes)
 {
+    const bool in_order = b.in_order;
     big_release(b);
+    b.in_order = in_order;
     if (bytes < HUGE_PAGE) {
         b.p = std::malloc(bytes ? bytes : 1);
         b.bytes = bytes;
@@ -547,7 +558,7 @@ bool big_get(big_block& b, std::size_t bytes)
     b.bytes = size;
     b.mapped = true;
 #ifdef MADV_HUGEPAGE
-    if (take_huge(size)) ::madvise(b.p, size, MADV_HUGEPAGE);
+    if (take_huge(size, b.in_order ? HUGE_KEPT : 0)) ::madvise(b.p, size, MADV_HUGEPAGE);
 #endif
     return true;
 }

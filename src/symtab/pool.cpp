@@ -80,6 +80,7 @@ std::uint64_t* arena_words(word_arena& a, std::size_t n)
     if (n > a.left) {
         const std::size_t words = std::max({n, a.next_words, ARENA_FIRST_WORDS});
         big_block& b = a.chunks.emplace_back();
+        b.in_order = true;
         if (words > std::size_t(-1) / 8 || !big_get(b, words * 8)) {
             a.chunks.pop_back();
             out_of_memory();
