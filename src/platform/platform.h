@@ -63,14 +63,15 @@ unsigned descriptors_free();
 
 // ---- large arrays ------------------------------------------------------
 // Memory for an array of many megabytes that is written before it is read:
-// not cleared by the caller's side, and in large pages while the system
-// has them free, so that filling it costs few page faults.
+// not cleared by the caller's side, and in large pages where the system
+// offers them (for memory used in order, while it has them free), so that
+// filling it costs few page faults.
 struct big_block {
     void* p = nullptr;
     std::size_t bytes = 0;
     bool mapped = false; // from the system's page mapping, else from the heap
     // Written and read in order, set by the caller: it takes large pages
-    // only when they are plenty, leaving them to the arrays read at random.
+    // only while plenty are free, leaving them to the arrays read at random.
     bool in_order = false;
 };
 

@@ -509,11 +509,12 @@ std::int64_t huge_bytes_free()
     return bytes;
 }
 
-// Large pages are asked for only while the system has them free: beyond
-// that, each would be made by moving other memory about (compaction) in
-// the page fault, which costs more than the small pages it saves.  Half of
-// what is free is taken as ours; the others running want some too.  Memory
-// used in order takes them only while `kept` bytes of them would be left.
+// Memory used in order asks for large pages only while the system has them
+// free: beyond that, each would be made by moving other memory about
+// (compaction) in the page fault, which costs more than the small pages
+// save there.  Half of what is free is taken as ours (the others running
+// want some too), and `kept` bytes of it are left to the arrays read at
+// random.
 bool take_huge(std::size_t bytes, std::int64_t kept)
 {
     static std::atomic<std::int64_t> left{[] {
@@ -558,7 +559,9 @@ bool big_get(big_block& b, std::size_t bytes)
     b.bytes = size;
     b.mapped = true;
 #ifdef MADV_HUGEPAGE
-    if (take_huge(size, b.in_order ? HUGE_KEPT : 0)) ::madvise(b.p, size, MADV_HUGEPAGE);
+    // An array read at random gains more by large pages than their making
+    // costs, whatever it takes: it always asks for them.
+    if (!b.in_order || take_huge(size, HUGE_KEPT)) ::madvise(b.p, size, MADV_HUGEPAGE);
 #endif
     return true;
 }
