@@ -26,11 +26,10 @@ template <typename T> void resize_or_fail(big_array<T>& a, std::size_t n)
 
 // Parts a pass over a large array is shared out in: one per worker, at most
 // MAX_PARTS (each part has counters for every identifier), one when the
-// work is small or there are no workers.  The passes wait on memory more
-// than they compute: as many parts as workers, up to as many as there are.
+// work is small or there are no workers.
 std::size_t parts_for(std::size_t n)
 {
-    constexpr std::size_t MAX_PARTS = 16;
+    constexpr std::size_t MAX_PARTS = 8;
     std::size_t w = n < PARALLEL_MIN_ITEMS ? 0 : worker_count();
     return std::max<std::size_t>(1, std::min<std::size_t>(w, MAX_PARTS));
 }
