@@ -605,6 +605,11 @@ bool splice_add(spliced_line& l, std::string_view physical, int line_no)
     if (follows) physical.remove_suffix(2);
     l.text.resize(l.len);
     l.text.append(physical);
+    // A line of nothing but its line feed, after one whose splice followed
+    // a backslash ("a\\" at its end), leaves that backslash before the line
+    // feed, where the scan would take it for a splice still to come: the
+    // logical line then ends without its line feed.
+    if (!follows && physical == "\n" && l.len > 0 && l.text[l.len - 1] == '\\') l.text.pop_back();
     l.len = l.text.size();
     l.text.append(SCAN_SLACK + 1, '\0');
     return follows;
