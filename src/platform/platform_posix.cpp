@@ -821,7 +821,8 @@ bool write_all(text_out& out, const char* p, std::size_t n)
 void give_back(text_out& out)
 {
     // A failure costs only the room: the text is in place either way.
-    if (out.reserved > out.written && ::ftruncate(out.fd, off_t(out.written)) != 0) {
+    if (out.reserved > out.written) {
+        [[maybe_unused]] const int cut = ::ftruncate(out.fd, off_t(out.written));
     }
     out.reserved = out.written;
 }
