@@ -3,6 +3,7 @@
 // and (separate mode) its cross reference formatted into its own text.
 #include "run/read_file.h"
 
+#include "platform/text_lines.h"
 #include "report/report.h"
 #include "run/base/parallel.h"
 #include "run/base/settings.h"
@@ -60,6 +61,24 @@ struct ident_sink {
     const char* tag;
 };
 
+// A line's identifiers, entered on line line_no.
+[[gnu::always_inline]] inline void scan_default_line(scan_state& scan, ident_batch& batch,
+                                                     ident_sink to, const text_line& line,
+                                                     int line_no)
+{
+    std::size_t found = line_idents(scan, line.text, line.size, batch);
+    for (;;) {
+        for (std::size_t i = 0; i < found; ++i)
+            enter_token(to.tree, batch.keys[i], to.tag, line_no);
+        if (found < IDENT_BATCH) break;
+        found = next_idents(scan, batch);
+    }
+}
+
+// The lines the stream holds are taken many at a call, without a call a
+// line; one with a NUL byte, one that runs past the stream's buffer and
+// the last without a LF are read one by one, as is every line of a
+// listing.
 void read_default(file_reading& r)
 {
     const ident_sink to{r.tree, r.match.tag};
@@ -67,15 +86,17 @@ void read_default(file_reading& r)
     ident_batch batch; // made once: a line fills only what it needs of it
     text_line line;
     int line_no = 0;
-    while (next_line(r, line)) {
-        ++line_no;
-        std::size_t found = line_idents(scan, line.text, line.size, batch);
-        for (;;) {
-            for (std::size_t i = 0; i < found; ++i)
-                enter_token(to.tree, batch.keys[i], to.tag, line_no);
-            if (found < IDENT_BATCH) break;
-            found = next_idents(scan, batch);
+    const bool by_lines = settings.opt_listing || r.listing;
+    for (;;) {
+        text_line lines;
+        if (!by_lines && text_peek_lines(r.stream, lines)) {
+            block_lines block = lines_of(lines);
+            while (next_block_line(block, line))
+                scan_default_line(scan, batch, to, line, ++line_no);
+            text_take(r.stream, lines.size);
         }
+        if (!next_line(r, line)) break;
+        scan_default_line(scan, batch, to, line, ++line_no);
         if (settings.opt_listing) {
             for (int i = 0; i < scan.form_feeds; ++i) new_page(r.pages);
             list_line(r.pages, line_no, std::string_view(line.text, line.size));

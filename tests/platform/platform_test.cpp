@@ -1,6 +1,7 @@
 // Tests of the platform services: 8.3 and shell matching, directory and
 // tree searches, text streams read and written.
 #include "platform/platform.h"
+#include "platform/text_lines.h"
 
 #include "temp_dir.h"
 
@@ -60,6 +61,35 @@ std::vector<std::string> read_lines(const std::string& path)
 
 using lines = std::vector<std::string>;
 
+// The lines of a file as a reader of many at a call takes them: each block
+// the stream holds line by line, then one line read on its own.  Each line
+// handed out has a NUL after it, and the block is left as it was given.
+lines read_in_blocks(const std::string& path)
+{
+    text_in in;
+    EXPECT_TRUE(text_open_read(in, path));
+    lines got;
+    text_line block, line;
+    for (;;) {
+        if (text_peek_lines(in, block)) {
+            const std::string before(block.text, block.size);
+            block_lines b = lines_of(block);
+            while (next_block_line(b, line)) {
+                EXPECT_EQ(line.text[line.size], '\0');
+                EXPECT_EQ(line.text[line.size - 1], '\n');
+                EXPECT_EQ(line.nul, line.size);
+                got.emplace_back(line.text, line.size);
+            }
+            EXPECT_EQ(std::string(block.text, block.size), before);
+            text_take(in, block.size);
+        }
+        if (!text_read_line(in, line)) break;
+        got.emplace_back(line.text, line.size);
+    }
+    text_close(in);
+    return got;
+}
+
 TEST(TextIn, TextModeLines)
 {
     temp_dir d;
@@ -110,9 +140,37 @@ TEST(TextIn, LinesOfEveryLength)
         if (i % 7 == 0) want.insert(want.end(), 2, "\n");
     }
     EXPECT_EQ(read_lines(d.file("every", bytes)), want);
+    EXPECT_EQ(read_in_blocks(d.file("every", bytes)), want);
     bytes += "tail";
     want.push_back("tail");
     EXPECT_EQ(read_lines(d.file("tail", bytes)), want);
+    EXPECT_EQ(read_in_blocks(d.file("tail", bytes)), want);
+}
+
+// Taken a block at a time, a file gives the lines it gives one at a time:
+// text-mode ends, NULs, lines across the read chunks and longer than one.
+TEST(TextIn, BlocksOfLinesAsLinesOneByOne)
+{
+    temp_dir d;
+    const std::size_t chunk = 1 << 20;
+    std::string chunks(chunk - 1, 'a');
+    chunks += "\r\n" + std::string(3 * chunk + 7, 'b') + "\r\nend\n";
+    for (std::size_t i = 0; chunks.size() < 5 * chunk; ++i)
+        chunks += std::string(i % 97, 'c') + '\n';
+    const std::string cases[] = {
+        "one\r\ntwo\nthree",
+        "a\rb\r\r\nc\r",
+        "x\ny\x1az\nw\n",
+        "",
+        "\n\n\n",
+        std::string("a\nb\0\0c\nd\ne\0\nf\n\0", 15),
+        chunks,
+    };
+    int n = 0;
+    for (const std::string& bytes : cases) {
+        const std::string path = d.file("f" + std::to_string(n++), bytes);
+        EXPECT_EQ(read_in_blocks(path), read_lines(path)) << "case " << n;
+    }
 }
 
 TEST(TextIn, OnlyRegularFilesOpen)
