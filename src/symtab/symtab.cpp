@@ -51,6 +51,15 @@ std::uint32_t finish_hash(std::uint64_t h)
     return std::uint32_t(h >> 32) ^ std::uint32_t(h);
 }
 
+// A token of two words (the last ending with the token): most tokens.
+std::uint32_t hash_two_words(std::uint64_t first, std::uint64_t last)
+{
+    std::uint64_t h = hash_seed;
+    h += (first ^ word_seed[0]) * word_mul[0];
+    h += (last ^ word_seed[1]) * word_mul[1];
+    return finish_hash(h);
+}
+
 std::uint32_t hash_token(const char* p, std::size_t n)
 {
     std::uint64_t h = hash_seed;
@@ -65,12 +74,7 @@ std::uint32_t hash_token(const char* p, std::size_t n)
         // multiplies do not wait on one another; one mix ends it.
         const char* last = p + n - 8;
         std::size_t k = 0;
-        if (n <= 16) {
-            // Most tokens: two words, the loop's one turn written out.
-            h += (word_at(p) ^ word_seed[0]) * word_mul[0];
-            h += (word_at(last) ^ word_seed[1]) * word_mul[1];
-            return finish_hash(h);
-        }
+        if (n <= 16) return hash_two_words(word_at(p), word_at(last));
         for (; p < last; p += 8, k = (k + 1) & 7) {
             std::memcpy(&w, p, 8);
             h += (w ^ word_seed[k]) * word_mul[k];
@@ -125,13 +129,15 @@ void find_own_idents(sym_tree& tree)
     }
 }
 
-// Apart from enter_token, whose common way, a token met before, then
-// needs fewer registers.
-[[gnu::noinline]] sym_node* new_node(sym_tree& tree, std::uint32_t h, const char* token,
-                                     const char* tag)
+// A new node, with its first run of line numbers: the common way of
+// enter_token then need not test for a node without one.
+sym_node* new_node(sym_tree& tree, std::uint32_t h, const char* token, const char* tag)
 {
     auto* node = static_cast<sym_node*>(pool_alloc(tree.memory, sizeof(sym_node) + token_width()));
-    *node = {nullptr, nullptr, nullptr, {}, 0, h};
+    auto* r = static_cast<ref_entry*>(
+        pool_alloc(tree.memory, sizeof(ref_entry) + FIRST_RUN * sizeof(int)));
+    *r = {nullptr, 0, FIRST_RUN};
+    *node = {nullptr, r, r, {}, 0, h};
     std::memcpy(node->file_tag, tag, 8);
     copy_token(node->token(), token);
     tree.node_list.push_back(node);
@@ -167,30 +173,40 @@ void empty_nodes(hash_index<sym_node>& ix, const std::vector<sym_node*>& nodes)
     empty_index(ix);
 }
 
-// A node's line in a new run, after `last` (if any).
-[[gnu::noinline]] int* new_run(sym_tree& tree, sym_node* node, ref_entry* last, int line)
+// A node's line in a new run, after its last, which is full.
+[[gnu::noinline]] int* new_run(sym_tree& tree, sym_node* node, int line)
 {
-    std::uint32_t cap = last ? std::min(2 * last->cap + 2, LAST_RUN) : FIRST_RUN;
+    ref_entry* last = node->last_ref;
+    std::uint32_t cap = std::min(2 * last->cap + 2, LAST_RUN);
     auto* r =
         static_cast<ref_entry*>(pool_alloc(tree.memory, sizeof(ref_entry) + cap * sizeof(int)));
     *r = {nullptr, 1, cap};
     r->lines()[0] = line;
-    if (last)
-        last->next = r;
-    else
-        node->first_ref = r;
+    last->next = r;
     node->last_ref = r;
+    ++node->refs;
     return r->lines();
 }
 
-int* new_ref(sym_tree& tree, sym_node* node, int line)
+[[gnu::always_inline]] inline int* new_ref(sym_tree& tree, sym_node* node, int line)
 {
-    ++node->refs;
     ref_entry* last = node->last_ref;
-    if (!last || last->count == last->cap) return new_run(tree, node, last, line);
+    if (last->count == last->cap) return new_run(tree, node, line);
+    ++node->refs;
     int* at = &last->lines()[last->count++];
     *at = line;
     return at;
+}
+
+// Every way of enter_token but its common one: a token new to the file's
+// tag, a tag other than the last one's, a token of more than two words.
+[[gnu::noinline]] int* enter_any(sym_tree& tree, const char* token, const char* tag, int line)
+{
+    std::uint32_t h = hash_token(token, token_width());
+    sym_node* node = find_or_make(
+        tag_index(tree, tag), h, [token](const sym_node* e) { return same_token(e, token); },
+        [&] { return new_node(tree, h, token, tag); });
+    return new_ref(tree, node, line);
 }
 
 // Copies a node's line numbers to `to`; returns the end.  With -m it also
@@ -268,13 +284,27 @@ void make_sort_key(const char* tok, char* out)
     std::memset(out + n, ' ', width - n);
 }
 
+// The common way, a token of two words met before under the tag of the
+// last one, takes no stack frame: every other way is a tail call.  The
+// index of the last tag has room once a token is entered in it.
 int* enter_token(sym_tree& tree, const char* token, const char* tag, int line)
 {
-    std::uint32_t h = hash_token(token, token_width());
-    sym_node* node = find_or_make(
-        tag_index(tree, tag), h, [token](const sym_node* e) { return same_token(e, token); },
-        [&] { return new_node(tree, h, token, tag); });
-    return new_ref(tree, node, line);
+    const std::size_t n = token_width();
+    std::uint64_t t;
+    std::memcpy(&t, tag, 8);
+    if (n > 16 || !tree.current_index || t != tree.current_tag)
+        return enter_any(tree, token, tag, line);
+    const std::uint64_t first = word_at(token), last = word_at(token + n - 8);
+    const std::uint32_t h = hash_two_words(first, last);
+    const std::vector<hash_slot<sym_node>>& slots = tree.current_index->slots;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const hash_slot<sym_node>& s = slots[i];
+        if (!s.entry) return enter_any(tree, token, tag, line);
+        const char* tok = s.entry->token();
+        if (s.hash == h && word_at(tok) == first && word_at(tok + n - 8) == last)
+            return new_ref(tree, s.entry, line);
+    }
 }
 
 void tree_pack(sym_tree& tree, std::vector<sym_packed>& out)

@@ -177,6 +177,9 @@ TEST(SymbolTable, KeyOrder)
               (entries{"a$|A|6,", "a1|A|5,", "a_b|A|4,", "aa|A|3,", "ab|A|2,", "abc|A|1,"}));
     EXPECT_EQ(table({{"ab()", "A", 1}, {"ab", "A", 2}, {"abc", "A", 3}}),
               (entries{"ab|A|2,", "ab()|A|1,", "abc|A|3,"}));
+    // Tokens that agree on their first word and differ in their last.
+    EXPECT_EQ(table({{"abcdefgh()", "A", 1}, {"abcdefgh", "A", 2}, {"abcdefgh()", "A", 3}}),
+              (entries{"abcdefgh|A|2,", "abcdefgh()|A|1,3,"}));
     // Names sharing their first eight characters still sort by the rest.
     EXPECT_EQ(table({{"abcdefghz", "A", 1}, {"abcdefghb", "A", 2}}, 31),
               (entries{"abcdefghb|A|2,", "abcdefghz|A|1,"}));
@@ -226,6 +229,25 @@ TEST(SymbolTable, LongReferenceLists)
     std::string want = "x|A|";
     for (int i = 1; i <= 1000; ++i) want += std::to_string(i) + ",";
     EXPECT_EQ(got[0], want);
+}
+
+// Names met again in the file once its index has grown many times, under
+// two tags taken in turn: each keeps one entry a tag.
+TEST(SymbolTable, NamesMetAgainAfterTheIndexGrows)
+{
+    std::vector<entry_in> words;
+    const int n = 5000;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i)
+            words.push_back({"n" + std::to_string(i), i % 3 ? "A" : "B", 2 * i + pass + 1});
+    entries got = table(words);
+    ASSERT_EQ(got.size(), std::size_t(n));
+    for (const std::string& e : got) {
+        const int i = std::stoi(e.substr(1));
+        const std::string tag = i % 3 ? "A" : "B";
+        EXPECT_EQ(e, "n" + std::to_string(i) + "|" + tag + "|" + std::to_string(2 * i + 1) + "," +
+                         std::to_string(2 * i + 2) + ",");
+    }
 }
 
 TEST(SymbolTable, SortedInputOfManyNames)
