@@ -91,8 +91,8 @@ void read_default(file_reading& r)
         text_line lines;
         if (!by_lines && text_peek_lines(r.stream, lines)) {
             block_lines block = lines_of(lines);
-            while (next_block_line(block, line))
-                scan_default_line(scan, batch, to, line, ++line_no);
+            text_line l; // apart from line, whose address is taken
+            while (next_block_line(block, l)) scan_default_line(scan, batch, to, l, ++line_no);
             text_take(r.stream, lines.size);
         }
         if (!next_line(r, line)) break;
