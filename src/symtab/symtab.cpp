@@ -284,6 +284,23 @@ void make_sort_key(const char* tok, char* out)
     std::memset(out + n, ' ', width - n);
 }
 
+namespace {
+
+// A token of two words new to the last tag's index, whose probe ended at
+// its empty slot i: the node goes there, unless the index is to grow.
+[[gnu::noinline]] int* enter_new(sym_tree& tree, std::uint32_t h, std::size_t i, const char* token,
+                                 const char* tag, int line)
+{
+    hash_index<sym_node>& ix = *tree.current_index;
+    if (2 * (ix.used + 1) > ix.slots.size()) return enter_any(tree, token, tag, line);
+    sym_node* node = new_node(tree, h, token, tag);
+    ix.slots[i] = {h, node};
+    ++ix.used;
+    return new_ref(tree, node, line);
+}
+
+} // namespace
+
 // The common way, a token of two words met before under the tag of the
 // last one, takes no stack frame: every other way is a tail call.  The
 // index of the last tag has room once a token is entered in it.
@@ -300,7 +317,7 @@ int* enter_token(sym_tree& tree, const char* token, const char* tag, int line)
     const std::size_t mask = slots.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         const hash_slot<sym_node>& s = slots[i];
-        if (!s.entry) return enter_any(tree, token, tag, line);
+        if (!s.entry) return enter_new(tree, h, i, token, tag, line);
         const char* tok = s.entry->token();
         if (s.hash == h && word_at(tok) == first && word_at(tok + n - 8) == last)
             return new_ref(tree, s.entry, line);
