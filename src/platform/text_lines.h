@@ -29,7 +29,7 @@ struct block_lines {
 
 // The block's lines, none handed out yet.  Every line of the block ends in
 // a LF and holds no NUL; TEXT_LINE_SLACK bytes past its end may be read.
-inline block_lines lines_of(const text_line& block)
+inline block_lines block_lines_of(const text_line& block)
 {
     return {block.text, block.text + block.size, block.text, lf_mask(block.text), nullptr, 0};
 }

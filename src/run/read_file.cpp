@@ -90,7 +90,7 @@ void read_default(file_reading& r)
     for (;;) {
         text_line lines;
         if (!by_lines && text_peek_lines(r.stream, lines)) {
-            block_lines block = lines_of(lines);
+            block_lines block = block_lines_of(lines);
             text_line l; // apart from line, whose address is taken
             while (next_block_line(block, l)) scan_default_line(scan, batch, to, l, ++line_no);
             text_take(r.stream, lines.size);

@@ -73,7 +73,7 @@ lines read_in_blocks(const std::string& path)
     for (;;) {
         if (text_peek_lines(in, block)) {
             const std::string before(block.text, block.size);
-            block_lines b = lines_of(block);
+            block_lines b = block_lines_of(block);
             while (next_block_line(b, line)) {
                 EXPECT_EQ(line.text[line.size], '\0');
                 EXPECT_EQ(line.text[line.size - 1], '\n');
