@@ -302,8 +302,9 @@ namespace {
 } // namespace
 
 // The common way, a token of two words met before under the tag of the
-// last one, takes no stack frame: every other way is a tail call.  The
-// index of the last tag has room once a token is entered in it.
+// last one, is short and makes no call: every other way is a tail call,
+// so that it keeps few registers.  The index of the last tag has room
+// once a token is entered in it.
 int* enter_token(sym_tree& tree, const char* token, const char* tag, int line)
 {
     const std::size_t n = token_width();
