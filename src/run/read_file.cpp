@@ -189,14 +189,12 @@ void scan_logical(scan_state& scan, modern_batch& batch, defs_state& defs, ident
     logical_end(defs);
 }
 
-// The lines the stream holds, all but one that a backslash-newline splices
-// and those after it; line_no counts the lines read.  Returns how many
-// bytes of the lines were read.
-std::size_t scan_lines(scan_state& scan, modern_batch& batch, defs_state& defs, ident_sink to,
-                       text_line lines, int& line_no)
+// The tokens of whole lines, each line's end told to the recogniser;
+// here is the number of the first line, and goes on past the last.
+void scan_chunk(scan_state& scan, modern_batch& batch, defs_state& defs, ident_sink to, char* text,
+                std::size_t len, int& here)
 {
-    modern_line(scan, lines.text, lines.size);
-    int here = line_no + 1;
+    modern_line(scan, text, len);
     do {
         const std::size_t found = next_modern_tokens(scan, batch);
         const modern_batch::item* i = batch.items;
@@ -208,8 +206,44 @@ std::size_t scan_lines(scan_state& scan, modern_batch& batch, defs_state& defs, 
         for (const modern_batch::item* const end = batch.items + found; i < end; ++i)
             take_token(defs, to, *i, here);
     } while (batch.stop == MS_FULL);
+}
+
+// Where the next chunk of whole lines ends: after the last line feed of
+// the first MODERN_BATCH - 1 bytes, so that its tokens and lines' ends fit
+// in a batch and the scan need not count them; after the first line when
+// that is longer, or at the end.
+std::size_t chunk_end(const char* text, std::size_t pos, std::size_t size)
+{
+    if (size - pos < MODERN_BATCH) return size;
+    const void* lf = ::memrchr(text + pos, '\n', MODERN_BATCH - 1);
+    if (!lf) lf = std::memchr(text + pos + MODERN_BATCH - 1, '\n', size - pos - (MODERN_BATCH - 1));
+    return std::size_t(static_cast<const char*>(lf) - text) + 1;
+}
+
+// The lines the stream holds, all but one that a backslash-newline splices
+// and those after it; line_no counts the lines read.  Returns how many
+// bytes of the lines were read.  The lines are scanned a chunk at a time,
+// each ended for the scan by a NUL in place of the byte after it, which is
+// put back.
+std::size_t scan_lines(scan_state& scan, modern_batch& batch, defs_state& defs, ident_sink to,
+                       text_line lines, int& line_no)
+{
+    int here = line_no + 1;
+    std::size_t pos = 0;
+    while (pos < lines.size) {
+        const std::size_t end = chunk_end(lines.text, pos, lines.size);
+        const char held = lines.text[end];
+        lines.text[end] = '\0';
+        scan_chunk(scan, batch, defs, to, lines.text + pos, end - pos, here);
+        lines.text[end] = held;
+        if (batch.stop == MS_SPLICE) {
+            pos += scan.scan_pos;
+            break;
+        }
+        pos = end;
+    }
     line_no = here - 1;
-    return scan.scan_pos;
+    return pos;
 }
 
 // The next logical line read one physical line at a time; false at the end

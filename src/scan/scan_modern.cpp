@@ -395,6 +395,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
     batch_item* const out = b.items;
     batch_item* item = out;
     const batch_item** ends = b.ends;
+    const ident_steps steps = make_ident_steps();
     // A line begun in an earlier batch has a token there: no "#" after it
     // starts a directive.
     line_begin line{s.line_head ? p : nullptr, s.line_head ? out : nullptr, in_comment};
@@ -487,7 +488,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             break;
         case MC_IDENT: {
             const auto word = load(p);
-            p = past_word_fast(p, word);
+            p = past_ident(p, word, steps);
             const std::size_t n = std::size_t(p - begin);
             const std::uint8_t after = cls(p);
             t->text = begin;

@@ -170,6 +170,48 @@ inline const char* past_word_fast(const char* p, __m128i head)
     return word_end(p + 16);
 }
 
+// The value v, hidden from the compiler's folding: a range moved to the
+// bottom of the signed bytes is then compared as it is written, in one step,
+// not turned back into the unsigned comparison that SSE2 lacks.
+inline __m128i opaque(__m128i v)
+{
+    __asm__("" : "+x"(v));
+    return v;
+}
+
+// The constants of past_ident, made once for a loop of many words, so that
+// they may stay in registers.
+struct ident_steps {
+    __m128i to_lower, letter_base, letter_top, digit_base, digit_top, underscore, dollar;
+};
+
+inline ident_steps make_ident_steps()
+{
+    return {opaque(_mm_set1_epi8(0x20)),
+            opaque(_mm_set1_epi8(char(0x80 - 'a'))),
+            opaque(_mm_set1_epi8(char(0x80 + 25))),
+            opaque(_mm_set1_epi8(char(0x80 - '0'))),
+            opaque(_mm_set1_epi8(char(0x80 + 9))),
+            opaque(_mm_set1_epi8('_')),
+            opaque(_mm_set1_epi8('$'))};
+}
+
+// Past the word that begins at p, as past_word goes, in fewer steps still:
+// each range moved to the bottom of the signed bytes, a byte above it is out
+// of it; out of a word when out of both and neither "_" nor "$".
+inline const char* past_ident(const char* p, __m128i head, const ident_steps& k)
+{
+    const __m128i letter = _mm_add_epi8(_mm_or_si128(head, k.to_lower), k.letter_base);
+    const __m128i digit = _mm_add_epi8(head, k.digit_base);
+    __m128i out =
+        _mm_and_si128(_mm_cmpgt_epi8(letter, k.letter_top), _mm_cmpgt_epi8(digit, k.digit_top));
+    out = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(head, k.underscore), _mm_cmpeq_epi8(head, k.dollar)), out);
+    const unsigned m = mask_of(out) & 0xfffe;
+    if (__builtin_expect(m != 0, 1)) return p + unsigned(__builtin_ctz(m));
+    return word_end(p + 16);
+}
+
 // A key's first 16 bytes are (head & keep) | pad, with keep[i] 0xff for
 // i < n and pad[i] a blank for i >= n (0 below): the two side by side, so
 // that one place in the tables serves both.
