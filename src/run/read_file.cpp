@@ -24,7 +24,8 @@ namespace {
 struct thread_reader {
     std::vector<char> read_buf;
     sym_tree tree;
-    defs_state defs; // today's C: the definitions of the file
+    defs_state defs;    // today's C: the definitions of the file
+    modern_batch batch; // and its tokens, a batch at a time: made once, not for every file
     ~thread_reader() { tree_release(tree); }
 };
 
@@ -34,6 +35,7 @@ struct file_reading {
     text_in& stream;
     sym_tree& tree;
     defs_state& defs;
+    modern_batch& batch;
     scan_state scan;
     page_writer pages;               // this thread's own while it writes the file's part
     site_listing* listing = nullptr; // with a site: the file's listing page
@@ -268,11 +270,12 @@ bool scan_spliced(file_reading& r, modern_batch& batch, ident_sink to, spliced_l
     return true;
 }
 
-void read_modern(file_reading& r)
+// Apart from its callers, so that a profile counts it on its own.
+[[gnu::noinline]] void read_modern(file_reading& r)
 {
     const ident_sink to{r.tree, r.match.tag};
     defs_start(r.defs);
-    modern_batch batch; // made once: a line fills only what it needs of it
+    modern_batch& batch = r.batch;
     spliced_line joined;
     int line_no = 0;
     const bool by_lines = settings.opt_listing || r.listing;
@@ -333,6 +336,7 @@ struct read_task {
     text_in& stream;
     sym_tree& tree;
     defs_state& defs;
+    modern_batch& batch;
     file_read& out;
     const site_writer* site; // with a site: where the listing goes,
     std::uint32_t listing;   // as s<listing>.html
@@ -346,7 +350,7 @@ void read_into(read_task& t)
     t.out.error = t.match.error ? t.match.error : t.stream.error;
     t.out.id = t.stream.id;
     if (!t.out.opened) return;
-    file_reading r{t.match, t.stream, t.tree, t.defs, {}, {}};
+    file_reading r{t.match, t.stream, t.tree, t.defs, t.batch, {}, {}};
     r.scan.in_comment = t.start_comment;
     r.pages.sink = &t.out.text;
     site_listing listing;
@@ -371,7 +375,7 @@ file_read read_file(const file_match& m, int start_comment, ident_shards* shared
     std::swap(stream.buf, mine.read_buf);
     mine.tree.shared = shared;
     // One reference taken: the task is held without an allocation of its own.
-    read_task task{m, start_comment, stream, mine.tree, mine.defs, out, site, listing};
+    read_task task{m, start_comment, stream, mine.tree, mine.defs, mine.batch, out, site, listing};
     out.no_memory = !run_task([&task] { read_into(task); });
     text_close(stream);
     std::swap(stream.buf, mine.read_buf);

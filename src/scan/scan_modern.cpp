@@ -211,10 +211,10 @@ const char* skip_literal(const char* p)
 // Past a preprocessing number; p is on its first digit (or its ".").  It
 // goes on over the bytes of words, "." and a sign after an exponent's
 // letter, and over a "'" between two digits: a word at a time.
-const char* skip_number(const char* p)
+[[gnu::always_inline]] inline const char* skip_number(const char* p, const ident_steps& steps)
 {
     for (;;) {
-        p = past_word(p, load(p));
+        p = past_ident(p, load(p), steps);
         const char c = *p;
         if (c == '.' ||
             ((c == '+' || c == '-') && ((p[-1] | 0x20) == 'e' || (p[-1] | 0x20) == 'p')))
@@ -473,14 +473,14 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             // Most numbers are one digit: no search when no byte that
             // could go on one follows.
             if ((number_goes_on >> cls(p + 1)) & 1)
-                p = skip_number(p);
+                p = skip_number(p, steps);
             else
                 ++p;
             break;
         case MC_DOT:
             if (digit(p[1])) {
                 t->kind = MT_NUMBER;
-                p = skip_number(p);
+                p = skip_number(p, steps);
             } else {
                 t->kind = MT_PUNCT;
                 p = skip_punct(p);
@@ -508,7 +508,10 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 t->kind = MT_IDENT;
                 char* const key = item->key;
                 const std::size_t cut = std::min(n, width - 2);
-                put_key(key, begin, word, cut, width);
+                if constexpr (Width == 10)
+                    put_short_key(key, begin, word, cut);
+                else
+                    put_key(key, begin, word, cut, width);
                 if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
                 if (*p == '(') {
                     key[cut] = '(';

@@ -111,6 +111,12 @@ inline void put_key(char* key, const char* word, head_t, std::size_t n, std::siz
     key[width] = '\0';
 }
 
+// The same for keys 10 wide (n at most 8).
+inline void put_short_key(char* key, const char* word, head_t head, std::size_t n)
+{
+    put_key(key, word, head, n, 10);
+}
+
 // The word's first eight bytes, as one number.
 inline std::uint64_t first_word(const char* word, head_t)
 {

@@ -245,6 +245,25 @@ inline void put_key(char* key, const char* word, __m128i head, std::size_t n, st
     key[width] = '\0';
 }
 
+// The same for keys 10 wide, the default's (n at most 8): the NUL at key[10]
+// is in the pad, so that the key is one store.
+const auto short_key_masks = [] {
+    std::array<key_mask, 9> t{};
+    for (std::size_t n = 0; n < t.size(); ++n)
+        for (std::size_t i = 0; i < 16; ++i) {
+            t[n].keep[i] = i < n ? char(0xff) : 0;
+            t[n].pad[i] = i < n || i == 10 ? 0 : ' ';
+        }
+    return t;
+}();
+
+inline void put_short_key(char* key, const char*, __m128i head, std::size_t n)
+{
+    const key_mask& m = short_key_masks[n];
+    __m128i first16 = _mm_and_si128(head, load(m.keep.data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(key), _mm_or_si128(first16, load(m.pad.data())));
+}
+
 // The word's first eight bytes, as one number.
 inline std::uint64_t first_word(const char*, __m128i head)
 {
