@@ -310,6 +310,14 @@ inline bool may_be_keyword(const char* w, std::size_t n)
     return (keyword_lengths[static_cast<unsigned char>(*w)] >> (n & 63)) & 1;
 }
 
+// Past the run of blanks that begins at p: mostly one blank, or a line's
+// few tabs, a vector only for more.
+inline const char* past_blanks(const char* p)
+{
+    if (cls(++p) == MC_BLANK && cls(++p) == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
+    return p;
+}
+
 using batch_item = modern_batch::item;
 
 // Where the line being read began: where the scan goes back to when a
@@ -407,9 +415,9 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
         // A run of blanks is stepped over whole: the next blank would only
         // come back here.
         case MC_BLANK:
-            // Mostly one blank, or a line's few tabs: a vector only for more.
-            if (cls(++p) == MC_BLANK && cls(++p) == MC_BLANK && cls(++p) == MC_BLANK)
-                p = blank_end(p + 1);
+            // Most blanks come before a word: no switch.
+            p = past_blanks(p);
+            if (cls(p) == MC_IDENT) goto word;
             continue;
         case MC_NEWLINE:
             // A comment's line ends here: no backslash before was looked at.
@@ -486,7 +494,10 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 p = skip_punct(p);
             }
             break;
-        case MC_IDENT: {
+        case MC_IDENT:
+        word : {
+            modern_token* const t = &item->token;
+            const char* const begin = p;
             const auto word = load(p);
             p = past_ident(p, word, steps);
             const std::size_t n = std::size_t(p - begin);
@@ -546,6 +557,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             }
             if (++item == out + Room && Bounded)
                 return paused(s, b, p, in_comment, line, ends, Room);
+            if (cls(p) == MC_IDENT) goto word;
             continue;
         }
         default: __builtin_unreachable(); // no byte has another class
