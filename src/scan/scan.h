@@ -145,7 +145,7 @@ int next_modern_ident(scan_state& s);
 // token and every line's end: a call for many lines, not for each token or
 // line, and the scan's state stays in the processor's registers from token
 // to token.
-constexpr std::size_t MODERN_BATCH = 512;
+constexpr std::size_t MODERN_BATCH = 1024;
 
 // Why a batch ended.
 enum modern_stop : std::uint8_t {
