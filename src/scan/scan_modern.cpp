@@ -496,6 +496,8 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             break;
         case MC_IDENT:
         word : {
+            // Entered from the switch, or from the blanks or punctuation
+            // before the word, at p: t and begin are made here again.
             modern_token* const t = &item->token;
             const char* const begin = p;
             const auto word = load(p);
