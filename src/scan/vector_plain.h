@@ -45,6 +45,7 @@ const char* word_end(const char* p)
 // is taken as it is).
 inline const char* past_word(const char* p, head_t) { return word_end(p + 1); }
 inline const char* past_word_fast(const char* p, head_t) { return word_end(p + 1); }
+// A byte at a time needs no constants for its words.
 struct ident_steps {};
 inline ident_steps make_ident_steps() { return {}; }
 inline const char* past_ident(const char* p, head_t, ident_steps) { return word_end(p + 1); }
