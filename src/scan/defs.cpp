@@ -1534,6 +1534,10 @@ bool kept_specifier(std::uint8_t code)
         case A_CONTROL: c.mode = M_HEAD; return true;
         case A_JUMP: quick_discard(d, c); return true;
         case A_ELSE_DO: return true;
+        // A block's end, or a block of its own: nothing is kept of the
+        // statement, so the order of the cast's note does not matter.
+        case A_RBRACE: close_context(d); return true;
+        case A_LBRACE: open_context(d, C_BLOCK, AFTER_START); return true;
         default: return false;
         }
     case M_FIRST:
@@ -1876,15 +1880,35 @@ void directive(defs_state& d, std::string_view name)
 // A run of punctuation of one byte, outside a part passed over.
 [[gnu::noinline]] void lone_step(defs_state& d, std::uint8_t code) { step(d, code); }
 
+// A run of punctuation outside a part passed over.
+[[gnu::always_inline]] inline void punct_step(defs_state& d, const char* p, std::size_t n)
+{
+    // Most such runs are a single punctuator: no loop over it.
+    if (n == 1) return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
+    return punctuation(d, p, n, 0);
+}
+
+// A run of punctuation in a part passed over, with a cast's "(T" or
+// "(T *" just read.  A run that begins with neither "*" nor the ")" of
+// "(T *)", nor "[[", ends the cast with its first punctuator, which does
+// nothing else there: the run is read as any other, but for "[[" after its
+// first punctuator, which opens no bracket.
+[[gnu::noinline]] void cast_punct(defs_state& d, defs_context& c, const char* p, std::size_t n)
+{
+    const char b = p[0];
+    if (b == '*' || (b == ')' && d.cast == 3) || (b == '[' && n > 1 && p[1] == '['))
+        return punct_step(d, p, n);
+    const std::size_t i = pass_run(d, c, p, 0, n, false, c.mode);
+    if (i == n) return;
+    return punctuation(d, p, n, i);
+}
+
 // A run of punctuation.
-[[gnu::noinline]] void punct_token(defs_state& d, const char* p, std::size_t n)
+[[gnu::always_inline]] inline void punct_token(defs_state& d, const char* p, std::size_t n)
 {
     defs_context& c = top(d);
-    if (d.parse.overflow != 0 || d.cast >= 2 || !(PASSING_MODES >> c.mode & 1)) {
-        // Most such runs are a single punctuator: no loop over it.
-        if (n == 1) return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
-        return punctuation(d, p, n, 0);
-    }
+    if (d.parse.overflow != 0 || !(PASSING_MODES >> c.mode & 1)) return punct_step(d, p, n);
+    if (d.cast >= 2) return cast_punct(d, c, p, n);
     // An expression statement's, the commonest part, read with its mode known.
     const std::size_t i = c.mode == M_DISCARD ? pass_run(d, c, p, 0, n, true, M_DISCARD)
                                               : pass_run(d, c, p, 0, n, false, c.mode);
