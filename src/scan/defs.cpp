@@ -329,7 +329,7 @@ bool type_follows(std::uint8_t next)
 }
 
 // Reads the specifiers from a[i]; returns where the declarators begin.
-int parse_decl_specs(const atom_t* a, int i, int e, decl_specs& s)
+[[gnu::always_inline]] inline int parse_decl_specs(const atom_t* a, int i, int e, decl_specs& s)
 {
     for (; i < e; ++i) {
         const std::uint8_t c = a[i].code;
@@ -406,11 +406,14 @@ int choose_name(const atom_t* a, int b, int e, bool before_paren)
     return b;
 }
 
-int parse_declarator(const defs_state& d, const atom_t* a, int i, int e, declarator& out);
+// A declarator inside parentheses ("(*fp)"): parse_declarator() with a
+// frame of its own.
+int parse_grouped(const defs_state& d, const atom_t* a, int i, int e, declarator& out);
 
 // The direct part: a name (maybe beside attribute macros) or a
 // parenthesised declarator; then its suffixes.
-int parse_direct(const defs_state& d, const atom_t* a, int i, int e, declarator& out)
+[[gnu::always_inline]] inline int parse_direct(const defs_state& d, const atom_t* a, int i, int e,
+                                               declarator& out)
 {
     bool own_suffix = false;
     if (i < e && a[i].code == A_IDENT) {
@@ -427,7 +430,7 @@ int parse_direct(const defs_state& d, const atom_t* a, int i, int e, declarator&
         const int close = match_paren(a, i, e);
         if (grouping) {
             out.grouped = true;
-            parse_declarator(d, a, i + 1, close, out);
+            parse_grouped(d, a, i + 1, close, out);
             // "(f)(void)": the parentheses only hold the name.
             own_suffix = out.name >= 0 && !out.pointer && !out.function;
         }
@@ -455,7 +458,8 @@ int parse_direct(const defs_state& d, const atom_t* a, int i, int e, declarator&
 
 // A declarator from a[i]: "*"s and qualifiers, then the direct part.
 // Identifiers before a "*" are attribute macros ("char __user *p").
-int parse_declarator(const defs_state& d, const atom_t* a, int i, int e, declarator& out)
+[[gnu::always_inline]] inline int parse_declarator(const defs_state& d, const atom_t* a, int i,
+                                                   int e, declarator& out)
 {
     for (; i < e; ++i) {
         const std::uint8_t c = a[i].code;
@@ -474,6 +478,12 @@ int parse_declarator(const defs_state& d, const atom_t* a, int i, int e, declara
         i = j - 1;
     }
     return parse_direct(d, a, i, e, out);
+}
+
+[[gnu::noinline]] int parse_grouped(const defs_state& d, const atom_t* a, int i, int e,
+                                    declarator& out)
+{
+    return parse_declarator(d, a, i, e, out);
 }
 
 // Splits [b, e) at the atoms `sep` outside parentheses; calls f(b, e) on
@@ -499,22 +509,28 @@ void learn_type(defs_state& d, const atom_t* a, const decl_specs& s)
 
 // The names a parameter declaration [b, e) declares: at most one.  A
 // prototype's are not defined, but tell which names are types.
-void define_parameter(defs_state& d, const atom_t* a, int b, int e, bool define_it,
-                      bool lone_is_name = false)
+[[gnu::always_inline]] inline void define_parameter(defs_state& d, const atom_t* a, int b, int e,
+                                                    bool define_it)
 {
     // Beside others, a lone name is a type without a parameter name.
-    if (e - b == 1 && a[b].code == A_IDENT && !lone_is_name) return;
-    decl_specs s;
-    const int i = parse_decl_specs(a, b, e, s);
-    declarator dc;
-    parse_declarator(d, a, i, e, dc);
-    if (dc.name < 0) return;
-    // "size_t ARG_UNUSED(n)", "ARG_UNUSED(int n)": a macro around the
-    // parameter.
-    if (dc.function && (a[dc.name].flags & MACRO_LIKE) && dc.close - dc.open > 1)
-        return define_parameter(d, a, dc.open + 1, dc.close, define_it, true);
-    if (define_it) define(d, a[dc.name]);
-    learn_type(d, a, s);
+    if (e - b == 1 && a[b].code == A_IDENT) return;
+    for (;;) {
+        decl_specs s;
+        const int i = parse_decl_specs(a, b, e, s);
+        declarator dc;
+        parse_declarator(d, a, i, e, dc);
+        if (dc.name < 0) return;
+        // "size_t ARG_UNUSED(n)", "ARG_UNUSED(int n)": a macro around the
+        // parameter, which is read inside it (a lone name there too).
+        if (dc.function && (a[dc.name].flags & MACRO_LIKE) && dc.close - dc.open > 1) {
+            b = dc.open + 1;
+            e = dc.close;
+            continue;
+        }
+        if (define_it) define(d, a[dc.name]);
+        learn_type(d, a, s);
+        return;
+    }
 }
 
 // True when (b, e) holds only names and commas: a K&R list of names.
@@ -530,15 +546,40 @@ bool name_list(const atom_t* a, int b, int e)
 void define_parameters(defs_state& d, const atom_t* a, int open, int close, bool define_them)
 {
     if (name_list(a, open + 1, close)) return; // declared after the ")"
-    int depth = 0;
+    // The commas between the parameters, found as the list is looked
+    // through: split() only where there are more than this holds.
+    constexpr int MAX_COMMAS = 32;
+    int commas[MAX_COMMAS];
+    int found = 0, depth = 0;
     for (int i = open + 1; i < close; ++i) {
         const std::uint8_t c = a[i].code;
         depth += (c == A_LPAREN) - (c == A_RPAREN);
+        if (depth != 0) continue;
         // A value or an operator: the arguments of a macro, not parameters.
-        if (depth == 0 && (c == A_VALUE || c == A_OP || c == A_ASSIGN)) return;
+        if (c == A_VALUE || c == A_OP || c == A_ASSIGN) return;
+        if (c == A_COMMA) {
+            if (found < MAX_COMMAS) commas[found] = i;
+            ++found;
+        }
     }
-    split(a, open + 1, close, A_COMMA,
-          [&](int b, int e) { define_parameter(d, a, b, e, define_them); });
+    // Past the commas held, the rest are found again as it is read.
+    int from = open + 1;
+    for (int k = 0; from <= close; ++k) {
+        int to = close;
+        if (k < std::min(found, MAX_COMMAS)) {
+            to = commas[k];
+        } else if (k < found) {
+            for (int i = from, depth = 0; i < close; ++i) {
+                depth += (a[i].code == A_LPAREN) - (a[i].code == A_RPAREN);
+                if (depth == 0 && a[i].code == A_COMMA) {
+                    to = i;
+                    break;
+                }
+            }
+        }
+        define_parameter(d, a, from, to, define_them);
+        from = to + 1;
+    }
 }
 
 enum ending : std::uint8_t {
