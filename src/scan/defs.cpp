@@ -1599,9 +1599,25 @@ bool kept_specifier(std::uint8_t code)
         if (code != A_LPAREN) return false;
         skip_group(c, M_START, 1);
         return true;
+    case M_EXPR:
+        // The ";" after a declarator's initializer.
+        if (code != A_SEMI || c.resume != M_DECL) return false;
+        [[fallthrough]];
     case M_DECL:
-        // What decl() only keeps.
         if (c.flags & (F_KR_LIST | F_KR_SEMI)) return false;
+        // The end of a declaration (decl_semi()), or a body after it: the
+        // cast's note of a ";" or "{", which atom() takes first, only ends a
+        // cast, and nothing they call reads one.
+        if (code == A_SEMI) {
+            if (c.kind == C_FOR || (c.flags & F_KR)) return false;
+            finish_statement(d, c);
+            return true;
+        }
+        if (code == A_LBRACE) {
+            decl_brace(d, c);
+            return true;
+        }
+        // What decl() only keeps.
         if (code != A_LPAREN && code != A_RPAREN && code != A_ASSIGN && !kept_specifier(code) &&
             code != A_STAR && code != A_COMMA && code != A_ELLIPSIS)
             return false;
@@ -1612,11 +1628,12 @@ bool kept_specifier(std::uint8_t code)
             return true;
         }
         if (code == A_RPAREN) {
-            // Where the list closed may be a K&R one, note_kr_list() is needed.
-            if (c.depth == 0 || (c.depth == 1 && c.kind == C_FILE && !(c.flags & F_KR)))
-                return false;
+            if (c.depth == 0) return false;
             --c.depth;
             push_in_room(d, code);
+            // Where the list closed may be a K&R one (note_kr_list() reads
+            // no cast, so it may come before the cast's note).
+            if (c.depth == 0 && c.kind == C_FILE && !(c.flags & F_KR)) note_kr_list(d, c);
             return true;
         }
         if (code == A_LPAREN) ++c.depth;
@@ -1627,7 +1644,7 @@ bool kept_specifier(std::uint8_t code)
 }
 
 constexpr unsigned TURNING_MODES = 1u << M_DISCARD | 1u << M_START | 1u << M_FIRST |
-                                   1u << M_FIRST_PAREN | 1u << M_HEAD | 1u << M_DECL;
+                                   1u << M_FIRST_PAREN | 1u << M_HEAD | 1u << M_DECL | 1u << M_EXPR;
 
 // A token, not an identifier, that atom() reads.
 [[gnu::noinline]] void token_atom(defs_state& d, std::uint8_t code) { atom(d, code, {}); }
