@@ -1938,11 +1938,24 @@ void directive(defs_state& d, std::string_view name)
 // A run of punctuation of one byte, outside a part passed over.
 [[gnu::noinline]] void lone_step(defs_state& d, std::uint8_t code) { step(d, code); }
 
+// A run of two bytes outside a part passed over: one punctuator or two,
+// each stepped (a part passed over that the first one begins takes a lone
+// byte as step() does).
+[[gnu::noinline]] void pair_step(defs_state& d, const char* p)
+{
+    std::uint8_t code = single_codes[static_cast<unsigned char>(p[0])];
+    std::size_t len = 1;
+    if (code == A_NONE) code = operator_at(p, 2, len);
+    lone_step(d, code);
+    if (len == 1) lone_step(d, lone_codes[static_cast<unsigned char>(p[1])]);
+}
+
 // A run of punctuation outside a part passed over.
 [[gnu::always_inline]] inline void punct_step(defs_state& d, const char* p, std::size_t n)
 {
-    // Most such runs are a single punctuator: no loop over it.
+    // Most such runs are a single punctuator or two: no loop over them.
     if (n == 1) return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
+    if (n == 2) return pair_step(d, p);
     return punctuation(d, p, n, 0);
 }
 
@@ -1971,6 +1984,8 @@ void directive(defs_state& d, std::string_view name)
     const std::size_t i = c.mode == M_DISCARD ? pass_run(d, c, p, 0, n, true, M_DISCARD)
                                               : pass_run(d, c, p, 0, n, false, c.mode);
     if (i == n) return;
+    // A last byte that ends the part (";", "{", ":"), a punctuator of its own.
+    if (i + 1 == n) return lone_step(d, lone_codes[static_cast<unsigned char>(p[i])]);
     return punctuation(d, p, n, i);
 }
 
