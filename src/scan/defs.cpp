@@ -740,7 +740,7 @@ constexpr std::uint8_t F_KR_SEMI = 8;   // just past the ";" of one
 constexpr std::uint8_t F_PAREN = 16;    // "a (*b" in a block
 
 constexpr std::size_t MAX_CONTEXTS = 256;
-constexpr std::size_t MAX_ATOMS = 1 << 16;
+constexpr std::size_t MAX_ATOMS = defs_atoms::most;
 
 defs_context& top(defs_state& d) { return d.parse.contexts.back(); }
 
@@ -1537,7 +1537,7 @@ bool kept_specifier(std::uint8_t code)
 [[gnu::always_inline]] inline bool room(const defs_state& d)
 {
     const defs_atoms& a = d.parse.atoms;
-    return a.size() < a.capacity() && a.size() < MAX_ATOMS;
+    return a.count < a.room;
 }
 
 // push() where room() has been tested: never growing the atoms, the
@@ -2033,10 +2033,10 @@ void directive(defs_state& d, std::string_view name)
     const bool start = c.mode == M_START && c.kind != C_ENUM;
     const bool kept = (c.mode == M_DECL && plain) || (start && (block_like(c.kind) || plain));
     const defs_atoms& atoms = d.parse.atoms;
-    const bool plain_name = !special_first[static_cast<unsigned char>(t.text[0])] &&
-                            d.parse.overflow == 0 && atoms.size() < MAX_ATOMS;
+    const bool plain_name =
+        !special_first[static_cast<unsigned char>(t.text[0])] && d.parse.overflow == 0;
     const bool first_paren = c.mode == M_FIRST_PAREN;
-    if (!plain_name || !(kept || first_paren) || atoms.size() == atoms.capacity())
+    if (!plain_name || !(kept || first_paren) || atoms.count >= atoms.room)
         return ident_read(d, t, place, hash);
     // note_cast() of a name.
     if (d.cast == 1) {
@@ -2062,6 +2062,7 @@ void directive(defs_state& d, std::string_view name)
 void defs_atoms::grow(std::size_t n)
 {
     store.resize(std::max<std::size_t>({n, 2 * store.size(), 64}));
+    room = std::min(store.size(), most);
 }
 
 void defs_start(defs_state& d)
