@@ -2021,6 +2021,24 @@ void directive(defs_state& d, std::string_view name)
     atom(d, ident_code(t.text, t.len, hash), {place, hash, flags});
 }
 
+// What ident_atom() does with a name in each mode and kind of context:
+// nothing (atom() reads it), or push it and go on in the mode of the low
+// bits (I_DISCARD: "f(x", passed over), in a statement with no K&R list
+// held (I_PLAIN) or in any.
+constexpr std::uint8_t I_TAKEN = 0x80, I_PLAIN = 0x40, I_DISCARD = 0x3f;
+
+const auto ident_turns = [] {
+    std::array<std::uint8_t, M_MODES * 8> t{};
+    for (std::uint8_t kind = C_FILE; kind <= C_FOR; ++kind) {
+        const int at = kind;
+        t[M_DECL * 8 + at] = I_TAKEN | I_PLAIN | M_DECL;
+        if (kind != C_ENUM)
+            t[M_START * 8 + at] = block_like(kind) ? I_TAKEN | M_FIRST : I_TAKEN | I_PLAIN | M_DECL;
+        t[M_FIRST_PAREN * 8 + at] = I_TAKEN | I_DISCARD;
+    }
+    return t;
+}();
+
 // An identifier that may be part of a declaration.  What decl() only
 // keeps, and a block's statement that begins with a name, are taken as
 // atom() takes them, when the name is no special one and the atoms have
@@ -2029,14 +2047,12 @@ void directive(defs_state& d, std::string_view name)
 {
     const std::uint32_t hash = hash_name(t.text, t.len);
     defs_context& c = top(d);
+    const std::uint8_t turn = ident_turns[c.mode * 8u + c.kind];
     const bool plain = !(c.flags & (F_KR_LIST | F_KR_SEMI));
-    const bool start = c.mode == M_START && c.kind != C_ENUM;
-    const bool kept = (c.mode == M_DECL && plain) || (start && (block_like(c.kind) || plain));
     const defs_atoms& atoms = d.parse.atoms;
-    const bool plain_name =
-        !special_first[static_cast<unsigned char>(t.text[0])] && d.parse.overflow == 0;
-    const bool first_paren = c.mode == M_FIRST_PAREN;
-    if (!plain_name || !(kept || first_paren) || atoms.count >= atoms.room)
+    if (!(turn & I_TAKEN) || (!plain && (turn & I_PLAIN)) ||
+        special_first[static_cast<unsigned char>(t.text[0])] || d.parse.overflow != 0 ||
+        atoms.count >= atoms.room)
         return ident_read(d, t, place, hash);
     // note_cast() of a name.
     if (d.cast == 1) {
@@ -2046,7 +2062,7 @@ void directive(defs_state& d, std::string_view name)
         d.cast = 0;
     }
     d.parse.prev = A_IDENT;
-    if (first_paren) {
+    if ((turn & I_DISCARD) == I_DISCARD) {
         // "f(x": an expression, its "(" passed over with it (first_paren()).
         quick_discard(d, c);
         c.depth = 1;
@@ -2054,7 +2070,7 @@ void directive(defs_state& d, std::string_view name)
     }
     const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
     push_in_room(d, A_IDENT, {place, hash, flags});
-    if (c.mode == M_START) c.mode = block_like(c.kind) ? M_FIRST : M_DECL;
+    c.mode = turn & I_DISCARD;
 }
 
 } // namespace
