@@ -329,7 +329,7 @@ bool type_follows(std::uint8_t next)
 }
 
 // Reads the specifiers from a[i]; returns where the declarators begin.
-int parse_decl_specs(const atom_t* a, int i, int e, decl_specs& s)
+[[gnu::always_inline]] inline int parse_decl_specs(const atom_t* a, int i, int e, decl_specs& s)
 {
     for (; i < e; ++i) {
         const std::uint8_t c = a[i].code;
@@ -406,11 +406,14 @@ int choose_name(const atom_t* a, int b, int e, bool before_paren)
     return b;
 }
 
-int parse_declarator(const defs_state& d, const atom_t* a, int i, int e, declarator& out);
+// A declarator inside parentheses ("(*fp)"): parse_declarator() with a
+// frame of its own.
+int parse_grouped(const defs_state& d, const atom_t* a, int i, int e, declarator& out);
 
 // The direct part: a name (maybe beside attribute macros) or a
 // parenthesised declarator; then its suffixes.
-int parse_direct(const defs_state& d, const atom_t* a, int i, int e, declarator& out)
+[[gnu::always_inline]] inline int parse_direct(const defs_state& d, const atom_t* a, int i, int e,
+                                               declarator& out)
 {
     bool own_suffix = false;
     if (i < e && a[i].code == A_IDENT) {
@@ -427,7 +430,7 @@ int parse_direct(const defs_state& d, const atom_t* a, int i, int e, declarator&
         const int close = match_paren(a, i, e);
         if (grouping) {
             out.grouped = true;
-            parse_declarator(d, a, i + 1, close, out);
+            parse_grouped(d, a, i + 1, close, out);
             // "(f)(void)": the parentheses only hold the name.
             own_suffix = out.name >= 0 && !out.pointer && !out.function;
         }
@@ -455,7 +458,8 @@ int parse_direct(const defs_state& d, const atom_t* a, int i, int e, declarator&
 
 // A declarator from a[i]: "*"s and qualifiers, then the direct part.
 // Identifiers before a "*" are attribute macros ("char __user *p").
-int parse_declarator(const defs_state& d, const atom_t* a, int i, int e, declarator& out)
+[[gnu::always_inline]] inline int parse_declarator(const defs_state& d, const atom_t* a, int i,
+                                                   int e, declarator& out)
 {
     for (; i < e; ++i) {
         const std::uint8_t c = a[i].code;
@@ -474,6 +478,12 @@ int parse_declarator(const defs_state& d, const atom_t* a, int i, int e, declara
         i = j - 1;
     }
     return parse_direct(d, a, i, e, out);
+}
+
+[[gnu::noinline]] int parse_grouped(const defs_state& d, const atom_t* a, int i, int e,
+                                    declarator& out)
+{
+    return parse_declarator(d, a, i, e, out);
 }
 
 // Splits [b, e) at the atoms `sep` outside parentheses; calls f(b, e) on
@@ -499,22 +509,28 @@ void learn_type(defs_state& d, const atom_t* a, const decl_specs& s)
 
 // The names a parameter declaration [b, e) declares: at most one.  A
 // prototype's are not defined, but tell which names are types.
-void define_parameter(defs_state& d, const atom_t* a, int b, int e, bool define_it,
-                      bool lone_is_name = false)
+[[gnu::always_inline]] inline void define_parameter(defs_state& d, const atom_t* a, int b, int e,
+                                                    bool define_it)
 {
     // Beside others, a lone name is a type without a parameter name.
-    if (e - b == 1 && a[b].code == A_IDENT && !lone_is_name) return;
-    decl_specs s;
-    const int i = parse_decl_specs(a, b, e, s);
-    declarator dc;
-    parse_declarator(d, a, i, e, dc);
-    if (dc.name < 0) return;
-    // "size_t ARG_UNUSED(n)", "ARG_UNUSED(int n)": a macro around the
-    // parameter.
-    if (dc.function && (a[dc.name].flags & MACRO_LIKE) && dc.close - dc.open > 1)
-        return define_parameter(d, a, dc.open + 1, dc.close, define_it, true);
-    if (define_it) define(d, a[dc.name]);
-    learn_type(d, a, s);
+    if (e - b == 1 && a[b].code == A_IDENT) return;
+    for (;;) {
+        decl_specs s;
+        const int i = parse_decl_specs(a, b, e, s);
+        declarator dc;
+        parse_declarator(d, a, i, e, dc);
+        if (dc.name < 0) return;
+        // "size_t ARG_UNUSED(n)", "ARG_UNUSED(int n)": a macro around the
+        // parameter, which is read inside it (a lone name there too).
+        if (dc.function && (a[dc.name].flags & MACRO_LIKE) && dc.close - dc.open > 1) {
+            b = dc.open + 1;
+            e = dc.close;
+            continue;
+        }
+        if (define_it) define(d, a[dc.name]);
+        learn_type(d, a, s);
+        return;
+    }
 }
 
 // True when (b, e) holds only names and commas: a K&R list of names.
@@ -530,15 +546,40 @@ bool name_list(const atom_t* a, int b, int e)
 void define_parameters(defs_state& d, const atom_t* a, int open, int close, bool define_them)
 {
     if (name_list(a, open + 1, close)) return; // declared after the ")"
-    int depth = 0;
+    // The commas between the parameters, found as the list is looked
+    // through: split() only where there are more than this holds.
+    constexpr int MAX_COMMAS = 32;
+    int commas[MAX_COMMAS];
+    int found = 0, depth = 0;
     for (int i = open + 1; i < close; ++i) {
         const std::uint8_t c = a[i].code;
         depth += (c == A_LPAREN) - (c == A_RPAREN);
+        if (depth != 0) continue;
         // A value or an operator: the arguments of a macro, not parameters.
-        if (depth == 0 && (c == A_VALUE || c == A_OP || c == A_ASSIGN)) return;
+        if (c == A_VALUE || c == A_OP || c == A_ASSIGN) return;
+        if (c == A_COMMA) {
+            if (found < MAX_COMMAS) commas[found] = i;
+            ++found;
+        }
     }
-    split(a, open + 1, close, A_COMMA,
-          [&](int b, int e) { define_parameter(d, a, b, e, define_them); });
+    // Past the commas held, the rest are found again as it is read.
+    int from = open + 1;
+    for (int k = 0; from <= close; ++k) {
+        int to = close;
+        if (k < std::min(found, MAX_COMMAS)) {
+            to = commas[k];
+        } else if (k < found) {
+            for (int i = from, depth = 0; i < close; ++i) {
+                depth += (a[i].code == A_LPAREN) - (a[i].code == A_RPAREN);
+                if (depth == 0 && a[i].code == A_COMMA) {
+                    to = i;
+                    break;
+                }
+            }
+        }
+        define_parameter(d, a, from, to, define_them);
+        from = to + 1;
+    }
 }
 
 enum ending : std::uint8_t {
@@ -699,7 +740,7 @@ constexpr std::uint8_t F_KR_SEMI = 8;   // just past the ";" of one
 constexpr std::uint8_t F_PAREN = 16;    // "a (*b" in a block
 
 constexpr std::size_t MAX_CONTEXTS = 256;
-constexpr std::size_t MAX_ATOMS = 1 << 16;
+constexpr std::size_t MAX_ATOMS = defs_atoms::most;
 
 defs_context& top(defs_state& d) { return d.parse.contexts.back(); }
 
@@ -1496,7 +1537,7 @@ bool kept_specifier(std::uint8_t code)
 [[gnu::always_inline]] inline bool room(const defs_state& d)
 {
     const defs_atoms& a = d.parse.atoms;
-    return a.size() < a.capacity() && a.size() < MAX_ATOMS;
+    return a.count < a.room;
 }
 
 // push() where room() has been tested: never growing the atoms, the
@@ -1534,6 +1575,10 @@ bool kept_specifier(std::uint8_t code)
         case A_CONTROL: c.mode = M_HEAD; return true;
         case A_JUMP: quick_discard(d, c); return true;
         case A_ELSE_DO: return true;
+        // A block's end, or a block of its own: nothing is kept of the
+        // statement, so the order of the cast's note does not matter.
+        case A_RBRACE: close_context(d); return true;
+        case A_LBRACE: open_context(d, C_BLOCK, AFTER_START); return true;
         default: return false;
         }
     case M_FIRST:
@@ -1554,9 +1599,25 @@ bool kept_specifier(std::uint8_t code)
         if (code != A_LPAREN) return false;
         skip_group(c, M_START, 1);
         return true;
+    case M_EXPR:
+        // The ";" after a declarator's initializer.
+        if (code != A_SEMI || c.resume != M_DECL) return false;
+        [[fallthrough]];
     case M_DECL:
-        // What decl() only keeps.
         if (c.flags & (F_KR_LIST | F_KR_SEMI)) return false;
+        // The end of a declaration (decl_semi()), or a body after it: the
+        // cast's note of a ";" or "{", which atom() takes first, only ends a
+        // cast, and nothing they call reads one.
+        if (code == A_SEMI) {
+            if (c.kind == C_FOR || (c.flags & F_KR)) return false;
+            finish_statement(d, c);
+            return true;
+        }
+        if (code == A_LBRACE) {
+            decl_brace(d, c);
+            return true;
+        }
+        // What decl() only keeps.
         if (code != A_LPAREN && code != A_RPAREN && code != A_ASSIGN && !kept_specifier(code) &&
             code != A_STAR && code != A_COMMA && code != A_ELLIPSIS)
             return false;
@@ -1567,11 +1628,12 @@ bool kept_specifier(std::uint8_t code)
             return true;
         }
         if (code == A_RPAREN) {
-            // Where the list closed may be a K&R one, note_kr_list() is needed.
-            if (c.depth == 0 || (c.depth == 1 && c.kind == C_FILE && !(c.flags & F_KR)))
-                return false;
+            if (c.depth == 0) return false;
             --c.depth;
             push_in_room(d, code);
+            // Where the list closed may be a K&R one (note_kr_list() reads
+            // no cast, so it may come before the cast's note).
+            if (c.depth == 0 && c.kind == C_FILE && !(c.flags & F_KR)) note_kr_list(d, c);
             return true;
         }
         if (code == A_LPAREN) ++c.depth;
@@ -1582,7 +1644,7 @@ bool kept_specifier(std::uint8_t code)
 }
 
 constexpr unsigned TURNING_MODES = 1u << M_DISCARD | 1u << M_START | 1u << M_FIRST |
-                                   1u << M_FIRST_PAREN | 1u << M_HEAD | 1u << M_DECL;
+                                   1u << M_FIRST_PAREN | 1u << M_HEAD | 1u << M_DECL | 1u << M_EXPR;
 
 // A token, not an identifier, that atom() reads.
 [[gnu::noinline]] void token_atom(defs_state& d, std::uint8_t code) { atom(d, code, {}); }
@@ -1876,19 +1938,54 @@ void directive(defs_state& d, std::string_view name)
 // A run of punctuation of one byte, outside a part passed over.
 [[gnu::noinline]] void lone_step(defs_state& d, std::uint8_t code) { step(d, code); }
 
+// A run of two bytes outside a part passed over: one punctuator or two,
+// each stepped (a part passed over that the first one begins takes a lone
+// byte as step() does).
+[[gnu::noinline]] void pair_step(defs_state& d, const char* p)
+{
+    std::uint8_t code = single_codes[static_cast<unsigned char>(p[0])];
+    std::size_t len = 1;
+    if (code == A_NONE) code = operator_at(p, 2, len);
+    lone_step(d, code);
+    if (len == 1) lone_step(d, lone_codes[static_cast<unsigned char>(p[1])]);
+}
+
+// A run of punctuation outside a part passed over.
+[[gnu::always_inline]] inline void punct_step(defs_state& d, const char* p, std::size_t n)
+{
+    // Most such runs are a single punctuator or two: no loop over them.
+    if (n == 1) return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
+    if (n == 2) return pair_step(d, p);
+    return punctuation(d, p, n, 0);
+}
+
+// A run of punctuation in a part passed over, with a cast's "(T" or
+// "(T *" just read.  A run that begins with neither "*" nor the ")" of
+// "(T *)", nor "[[", ends the cast with its first punctuator, which does
+// nothing else there: the run is read as any other, but for "[[" after its
+// first punctuator, which opens no bracket.
+[[gnu::noinline]] void cast_punct(defs_state& d, defs_context& c, const char* p, std::size_t n)
+{
+    const char b = p[0];
+    if (b == '*' || (b == ')' && d.cast == 3) || (b == '[' && n > 1 && p[1] == '['))
+        return punct_step(d, p, n);
+    const std::size_t i = pass_run(d, c, p, 0, n, false, c.mode);
+    if (i == n) return;
+    return punctuation(d, p, n, i);
+}
+
 // A run of punctuation.
-[[gnu::noinline]] void punct_token(defs_state& d, const char* p, std::size_t n)
+[[gnu::always_inline]] inline void punct_token(defs_state& d, const char* p, std::size_t n)
 {
     defs_context& c = top(d);
-    if (d.parse.overflow != 0 || d.cast >= 2 || !(PASSING_MODES >> c.mode & 1)) {
-        // Most such runs are a single punctuator: no loop over it.
-        if (n == 1) return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
-        return punctuation(d, p, n, 0);
-    }
+    if (d.parse.overflow != 0 || !(PASSING_MODES >> c.mode & 1)) return punct_step(d, p, n);
+    if (d.cast >= 2) return cast_punct(d, c, p, n);
     // An expression statement's, the commonest part, read with its mode known.
     const std::size_t i = c.mode == M_DISCARD ? pass_run(d, c, p, 0, n, true, M_DISCARD)
                                               : pass_run(d, c, p, 0, n, false, c.mode);
     if (i == n) return;
+    // A last byte that ends the part (";", "{", ":"), a punctuator of its own.
+    if (i + 1 == n) return lone_step(d, lone_codes[static_cast<unsigned char>(p[i])]);
     return punctuation(d, p, n, i);
 }
 
@@ -1924,6 +2021,24 @@ void directive(defs_state& d, std::string_view name)
     atom(d, ident_code(t.text, t.len, hash), {place, hash, flags});
 }
 
+// What ident_atom() does with a name in each mode and kind of context:
+// nothing (atom() reads it), or push it and go on in the mode of the low
+// bits (I_DISCARD: "f(x", passed over), in a statement with no K&R list
+// held (I_PLAIN) or in any.
+constexpr std::uint8_t I_TAKEN = 0x80, I_PLAIN = 0x40, I_DISCARD = 0x3f;
+
+const auto ident_turns = [] {
+    std::array<std::uint8_t, M_MODES * 8> t{};
+    for (std::uint8_t kind = C_FILE; kind <= C_FOR; ++kind) {
+        const int at = kind;
+        t[M_DECL * 8 + at] = I_TAKEN | I_PLAIN | M_DECL;
+        if (kind != C_ENUM)
+            t[M_START * 8 + at] = block_like(kind) ? I_TAKEN | M_FIRST : I_TAKEN | I_PLAIN | M_DECL;
+        t[M_FIRST_PAREN * 8 + at] = I_TAKEN | I_DISCARD;
+    }
+    return t;
+}();
+
 // An identifier that may be part of a declaration.  What decl() only
 // keeps, and a block's statement that begins with a name, are taken as
 // atom() takes them, when the name is no special one and the atoms have
@@ -1932,14 +2047,12 @@ void directive(defs_state& d, std::string_view name)
 {
     const std::uint32_t hash = hash_name(t.text, t.len);
     defs_context& c = top(d);
+    const std::uint8_t turn = ident_turns[c.mode * 8u + c.kind];
     const bool plain = !(c.flags & (F_KR_LIST | F_KR_SEMI));
-    const bool start = c.mode == M_START && c.kind != C_ENUM;
-    const bool kept = (c.mode == M_DECL && plain) || (start && (block_like(c.kind) || plain));
     const defs_atoms& atoms = d.parse.atoms;
-    const bool plain_name = !special_first[static_cast<unsigned char>(t.text[0])] &&
-                            d.parse.overflow == 0 && atoms.size() < MAX_ATOMS;
-    const bool first_paren = c.mode == M_FIRST_PAREN;
-    if (!plain_name || !(kept || first_paren) || atoms.size() == atoms.capacity())
+    if (!(turn & I_TAKEN) || (!plain && (turn & I_PLAIN)) ||
+        special_first[static_cast<unsigned char>(t.text[0])] || d.parse.overflow != 0 ||
+        atoms.count >= atoms.room)
         return ident_read(d, t, place, hash);
     // note_cast() of a name.
     if (d.cast == 1) {
@@ -1949,7 +2062,7 @@ void directive(defs_state& d, std::string_view name)
         d.cast = 0;
     }
     d.parse.prev = A_IDENT;
-    if (first_paren) {
+    if ((turn & I_DISCARD) == I_DISCARD) {
         // "f(x": an expression, its "(" passed over with it (first_paren()).
         quick_discard(d, c);
         c.depth = 1;
@@ -1957,7 +2070,7 @@ void directive(defs_state& d, std::string_view name)
     }
     const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
     push_in_room(d, A_IDENT, {place, hash, flags});
-    if (c.mode == M_START) c.mode = block_like(c.kind) ? M_FIRST : M_DECL;
+    c.mode = turn & I_DISCARD;
 }
 
 } // namespace
@@ -1965,6 +2078,7 @@ void directive(defs_state& d, std::string_view name)
 void defs_atoms::grow(std::size_t n)
 {
     store.resize(std::max<std::size_t>({n, 2 * store.size(), 64}));
+    room = std::min(store.size(), most);
 }
 
 void defs_start(defs_state& d)

@@ -18,6 +18,7 @@
 
 #include "scan/scan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,12 +37,17 @@ struct defs_atom {
 // of its own, so that a push where there is room takes no call.  A copy
 // takes only the atoms there are.
 struct defs_atoms {
+    // The most atoms a statement keeps.
+    static constexpr std::size_t most = std::size_t(1) << 16;
+
     std::vector<defs_atom> store; // its size is the room there is
     std::size_t count = 0;
+    std::size_t room = 0; // the store's size, at most `most`: a push below it is a store
 
     defs_atoms() = default;
     defs_atoms(const defs_atoms& o)
-        : store(o.store.begin(), o.store.begin() + std::ptrdiff_t(o.count)), count(o.count)
+        : store(o.store.begin(), o.store.begin() + std::ptrdiff_t(o.count)), count(o.count),
+          room(std::min(o.count, most))
     {
     }
     defs_atoms& operator=(const defs_atoms& o)
@@ -49,6 +55,7 @@ struct defs_atoms {
         if (this != &o) {
             store.assign(o.store.begin(), o.store.begin() + std::ptrdiff_t(o.count));
             count = o.count;
+            room = std::min(count, most);
         }
         return *this;
     }

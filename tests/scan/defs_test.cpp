@@ -133,6 +133,16 @@ TEST(Definitions, Parameters)
         {"void f(register i) {}", {"f", "i"}},
         {"void f(struct { int a; } s) {}", {"f", "a", "s"}},
     });
+    // A list of more parameters than its commas are held for at once, with
+    // lone types, a macro around one and a pointer to a function after them.
+    std::string list;
+    names want{"f"};
+    for (int i = 0; i < 40; ++i) {
+        list += i % 3 == 2 ? "size_t, " : "int p" + std::to_string(i) + ", ";
+        if (i % 3 != 2) want.push_back("p" + std::to_string(i));
+    }
+    want.insert(want.end(), {"q", "cb"});
+    EXPECT_EQ(defined_in("void f(" + list + "ARG_UNUSED(int q), int (*cb)(int, char)) {}"), want);
 }
 
 TEST(Definitions, Objects)
