@@ -167,6 +167,10 @@ unsigned descriptors_free()
     return unsigned(std::min<rlim_t>(limit - std::min(open, limit), 1u << 30));
 }
 
+namespace {
+bool large_pages_wanted();
+} // namespace
+
 void platform_init()
 {
     // A run started with a standard stream closed would otherwise open the
@@ -178,6 +182,9 @@ void platform_init()
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     watch_stops();
+    // Found out here, on the main thread, so that a reader's first large
+    // array opens no file while its fellows open theirs.
+    large_pages_wanted();
 }
 
 // ---- reasons -----------------------------------------------------------
@@ -532,6 +539,30 @@ bool take_huge(std::size_t bytes, std::int64_t kept)
 // at random that follow it.
 constexpr std::int64_t HUGE_KEPT = std::int64_t(512) << 20;
 
+// Whether the system hands its free memory back to the host it runs on (a
+// virtual machine's free page reporting): it does so with free blocks of a
+// large page's size and more, a few seconds after they are freed.  A large
+// page is then most often made of memory the host has to back again at its
+// first touch, 2 MB in one fault, and costs several times what as many
+// small pages cost, which come from the smaller free blocks that are never
+// handed back; where no large block is free, the fault waits for memory to
+// be compacted.  Large pages are not asked for on such a system.
+bool free_memory_handed_back()
+{
+    std::FILE* f = std::fopen("/sys/module/page_reporting/parameters/reported_kib", "r");
+    if (!f) return false;
+    unsigned long long kib = 0;
+    const bool read = std::fscanf(f, "%llu", &kib) == 1;
+    std::fclose(f);
+    return read && kib > 0;
+}
+
+bool large_pages_wanted()
+{
+    static const bool wanted = !free_memory_handed_back();
+    return wanted;
+}
+
 } // namespace
 
 bool big_get(big_block& b, std::size_t bytes)
@@ -560,8 +591,10 @@ bool big_get(big_block& b, std::size_t bytes)
     b.mapped = true;
 #ifdef MADV_HUGEPAGE
     // An array read at random gains more by large pages than their making
-    // costs, whatever it takes: it always asks for them.
-    if (!b.in_order || take_huge(size, HUGE_KEPT)) ::madvise(b.p, size, MADV_HUGEPAGE);
+    // costs, whatever it takes, where they are made of the system's own
+    // free memory: it then always asks for them.
+    if (large_pages_wanted() && (!b.in_order || take_huge(size, HUGE_KEPT)))
+        ::madvise(b.p, size, MADV_HUGEPAGE);
 #endif
     return true;
 }
