@@ -546,15 +546,34 @@ constexpr std::int64_t HUGE_KEPT = std::int64_t(512) << 20;
 // first touch, 2 MB in one fault, and costs several times what as many
 // small pages cost, which come from the smaller free blocks that are never
 // handed back; where no large block is free, the fault waits for memory to
-// be compacted.  Large pages are not asked for on such a system.
+// be compacted.  Large pages are not asked for on such a system.  It is
+// one where the kernel counts more than nothing handed back; where it does
+// not count, one with a virtio balloon that offers the reporting (feature
+// bit 5, in its string of bits from bit 0 on).
 bool free_memory_handed_back()
 {
-    std::FILE* f = std::fopen("/sys/module/page_reporting/parameters/reported_kib", "r");
-    if (!f) return false;
-    unsigned long long kib = 0;
-    const bool read = std::fscanf(f, "%llu", &kib) == 1;
-    std::fclose(f);
-    return read && kib > 0;
+    if (std::FILE* f = std::fopen("/sys/module/page_reporting/parameters/reported_kib", "r")) {
+        unsigned long long kib = 0;
+        const bool read = std::fscanf(f, "%llu", &kib) == 1;
+        std::fclose(f);
+        if (read) return kib > 0;
+    }
+    constexpr int REPORTING_BIT = 5;
+    const std::string dir = "/sys/bus/virtio/drivers/virtio_balloon/";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    bool reporting = false;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, "virtio", 6) != 0) continue;
+        if (std::FILE* f = std::fopen((dir + e->d_name + "/features").c_str(), "r")) {
+            char bits[REPORTING_BIT + 2] = {};
+            reporting =
+                reporting || (std::fgets(bits, sizeof bits, f) && bits[REPORTING_BIT] == '1');
+            std::fclose(f);
+        }
+    }
+    ::closedir(d);
+    return reporting;
 }
 
 bool large_pages_wanted()
