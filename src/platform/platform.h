@@ -64,9 +64,9 @@ unsigned descriptors_free();
 // ---- large arrays ------------------------------------------------------
 // Memory for an array of many megabytes that is written before it is read:
 // not cleared by the caller's side, and in large pages where the system
-// offers them (for memory used in order, while it has them free, and never
-// on a virtual machine that hands its free memory back to its host), so
-// that filling it costs few page faults.
+// offers them cheaply (for memory used in order, while it has them free;
+// never on a virtual machine that hands its free memory back to its host),
+// so that filling it costs few page faults.
 struct big_block {
     void* p = nullptr;
     std::size_t bytes = 0;

@@ -545,11 +545,13 @@ constexpr std::int64_t HUGE_KEPT = std::int64_t(512) << 20;
 // page is then most often made of memory the host has to back again at its
 // first touch, 2 MB in one fault, and costs several times what as many
 // small pages cost, which come from the smaller free blocks that are never
-// handed back.  Memory used in order, which gains little by large pages,
-// does not ask for them on such a system.  It is one where the kernel
-// counts more than nothing handed back; where it does not count, one with
-// a virtio balloon that offers the reporting (feature bit 5, in its string
-// of bits from bit 0 on).
+// handed back; and where no large block is free, the fault waits for
+// memory to be compacted.  On such a system the fewer misses of the
+// processor's page cache do not make up for it, even in the arrays read at
+// random: no large pages are asked for.  It is one where the kernel counts
+// more than nothing handed back; where it does not count, one with a virtio
+// balloon that offers the reporting (feature bit 5, in its string of bits
+// from bit 0 on).
 bool free_memory_handed_back()
 {
     if (std::FILE* f = std::fopen("/sys/module/page_reporting/parameters/reported_kib", "r")) {
@@ -610,8 +612,9 @@ bool big_get(big_block& b, std::size_t bytes)
     b.mapped = true;
 #ifdef MADV_HUGEPAGE
     // An array read at random gains more by large pages than their making
-    // costs, whatever it takes: it always asks for them.
-    if (!b.in_order || (large_pages_cheap() && take_huge(size, HUGE_KEPT)))
+    // costs, whatever it takes, where the system makes them of its own free
+    // memory: it then always asks for them.
+    if (large_pages_cheap() && (!b.in_order || take_huge(size, HUGE_KEPT)))
         ::madvise(b.p, size, MADV_HUGEPAGE);
 #endif
     return true;
