@@ -118,9 +118,10 @@ inline std::string_view check_token(std::string_view tok, std::size_t width)
 
 } // namespace fuzz
 
-// The entry functions of the two targets (libFuzzer's or the replay
+// The entry functions of the targets (libFuzzer's or the replay
 // driver's caller).
 int fuzz_scanner_one(const std::uint8_t* data, std::size_t size);
 int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size);
 int fuzz_modern_one(const std::uint8_t* data, std::size_t size);
 int fuzz_defs_one(const std::uint8_t* data, std::size_t size);
+int fuzz_run_modern_one(const std::uint8_t* data, std::size_t size);

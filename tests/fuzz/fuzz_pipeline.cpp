@@ -28,7 +28,15 @@
 // entry's, and, entry by entry, exactly the occurrences of the identifier.
 // The run must end with status 0, the banner alone on the error stream and
 // only the "Processing" lines of -v on the standard output.
+//
+// Fuzz target fuzz_run_modern: the same, with -m, the files modelled by
+// modern_model.h (the scanner target fuzz_modern holds the scanner to it
+// line by line; here the reading loop hands it many lines at a call, cut
+// where a chunk of lines ends, and one by one where lines are spliced, hold
+// a NUL, run past the read buffer or are listed).  A definition's number
+// has its "*" before its digits; the occurrences are checked as without -m.
 #include "fuzz_check.h"
+#include "modern_model.h"
 #include "scan_model.h"
 
 #include "run/base/settings.h"
@@ -123,6 +131,7 @@ std::string read_file(const std::string& path)
 
 struct options {
     bool listing, combined, narrow, long_names, verbose, two_files, many_files, threads;
+    bool modern; // -m: today's C, the definitions marked
     std::size_t width() const { return long_names ? 33 : 10; } // sym_len + 2
     int refs_per_line() const
     {
@@ -134,6 +143,7 @@ struct options {
 struct file_record {
     std::string name; // as the directory search yields it
     std::string tag;  // its 8-column file tag
+    std::string path; // as the listing heading and -v name it
     std::string_view bytes;
     std::string repeated;             // the bytes, when they are the input's text repeated
     std::vector<std::string> lines;   // as listed: form feeds met blanked
@@ -142,10 +152,35 @@ struct file_record {
     std::size_t ident_count = 0;
 };
 
+// Today's C: each file read and scanned as one stream of characters; a
+// comment left open ends with its file.  Listed, a line's form feeds are
+// blanked, each starting a page.
+void model_modern_files(std::vector<file_record>& files, const options& opt)
+{
+    for (file_record& f : files) {
+        f.lines = fuzz::modern_text_lines(f.bytes);
+        for (const fuzz::modern_occurrence& o :
+             fuzz::modern_model(f.lines, opt.width() - 2).occurrences()) {
+            f.refs[o.token].push_back(o.line);
+            ++f.ident_count;
+        }
+        for (std::string& line : f.lines) {
+            int pages = 0;
+            for (char& c : line)
+                if (c == '\f') {
+                    c = ' ';
+                    ++pages;
+                }
+            f.form_feed_pages.push_back(opt.listing ? pages : 0);
+        }
+    }
+}
+
 // Reads and scans the files in order; a comment left open runs on into the
 // next file.
 void model_files(std::vector<file_record>& files, const options& opt)
 {
+    if (opt.modern) return model_modern_files(files, opt);
     fuzz::scan_model scan;
     scan.sym_len = opt.width() - 2;
     scan.listing = opt.listing;
@@ -238,7 +273,7 @@ const std::string stamp = "\tTuesday,  7 Mar 1989 09:05:01\tPage ";
 
 void check_listing(report_reader& r, const file_record& rec)
 {
-    const std::string lh = "\fVOK Source Listing of: " + rec.name + stamp;
+    const std::string lh = "\fVOK Source Listing of: " + rec.path + stamp;
     r.page_start(lh);
     for (std::size_t i = 0; i < rec.lines.size(); ++i) {
         for (int k = 0; k < rec.form_feed_pages[i]; ++k) r.page_start(lh);
@@ -314,15 +349,19 @@ void check_xref(report_reader& r, const std::vector<const file_record*>& files, 
             std::size_t i = f;
             while (i < nums.size() && nums[i] == ' ') ++i;
             const std::size_t lead = i - f;
+            // With -m a definition's number has a "*" before its digits,
+            // in the five columns while it has three digits at most.
+            const bool marked = opt.modern && i < nums.size() && nums[i] == '*';
+            if (marked) ++i;
             int v = 0;
             for (; i < nums.size() && nums[i] != ' '; ++i) {
                 FUZZ_CHECK(nums[i] >= '0' && nums[i] <= '9', what() + ": bad number field");
                 FUZZ_CHECK(v < 100000000, what() + ": number too long");
                 v = v * 10 + (nums[i] - '0');
             }
-            const std::size_t digits = i - f - lead;
+            const std::size_t digits = i - f - lead - marked;
             FUZZ_CHECK(digits >= 1, what() + ": empty number field");
-            FUZZ_CHECK(digits <= 4 ? lead + digits == 5 : lead == 1,
+            FUZZ_CHECK(digits + marked <= 4 ? lead + marked + digits == 5 : lead == 1,
                        what() + ": number " + std::to_string(v) + " in a field of " +
                            std::to_string(i - f) + " columns");
             fields.emplace_back(v, i - f);
@@ -338,7 +377,14 @@ void check_xref(report_reader& r, const std::vector<const file_record*>& files, 
                 // The same name as the entry before, from another file.
                 FUZZ_CHECK(from, what() + ": first entry without a name");
             } else {
-                fuzz::check_token(field, width);
+                if (!opt.modern) {
+                    fuzz::check_token(field, width);
+                } else {
+                    // A longer name may be cut to the letters of a keyword.
+                    const std::string_view id = fuzz::check_token_shape(field, width);
+                    FUZZ_CHECK(id.size() == width - 2 || !fuzz::modern_keyword(id),
+                               what() + ": keyword '" + std::string(id) + "' as an identifier");
+                }
                 FUZZ_CHECK(field != name, what() + ": name not blanked though it repeats");
                 name = field;
             }
@@ -385,6 +431,16 @@ void check_report(const std::string& raw, const std::vector<file_record>& files,
         all.push_back(&rec);
     }
     if (opt.combined) check_xref(r, all, opt);
+    if (opt.combined && opt.modern) {
+        // The files the cross reference's tags stand for.
+        const std::string fh = "\fCross Reference files:" + stamp;
+        r.page_start(fh);
+        for (const file_record& rec : files) {
+            r.body_line(fh);
+            r.expect(rec.tag + ": " + rec.path + "\n", "list of files, file",
+                     1 + int(&rec - &files[0]));
+        }
+    }
     FUZZ_CHECK(r.at == r.text.size(),
                "report goes on after the last cross reference at " + std::to_string(r.at) + ": '" +
                    fuzz::show(std::string_view(r.text).substr(r.at), 80) + "'");
@@ -457,9 +513,8 @@ std::vector<file_record> cut_files(std::string_view body)
     return files;
 }
 
-} // namespace
-
-int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
+// The whole program on the files of one input, without or with -m.
+int pipeline_run(const std::uint8_t* data, std::size_t size, bool modern)
 {
     if (size == 0 || size > LONGEST_INPUT) return 0;
     const unsigned bits = data[0];
@@ -471,7 +526,8 @@ int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
                 (bits & 32) != 0,
                 !many && (bits & 16) != 0 && size >= 2,
                 many,
-                (bits & 128) != 0};
+                (bits & 128) != 0,
+                modern};
     std::string_view body(reinterpret_cast<const char*>(data), size);
     body.remove_prefix(opt.two_files ? 2 : 1);
     const std::string& dir = scratch().path;
@@ -490,7 +546,15 @@ int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
         files[1].tag = "inb     ";
         files[1].bytes = body.substr(cut);
     }
-    for (const file_record& f : files) write_file(dir + "/" + f.name, f.bytes);
+    for (file_record& f : files) {
+        write_file(dir + "/" + f.name, f.bytes);
+        // With -m a file is named by its path, its tag keeps the extension.
+        f.path = opt.modern ? dir + "/" + f.name : f.name;
+        if (opt.modern) {
+            f.tag = f.name.substr(0, 8);
+            f.tag.resize(8, ' ');
+        }
+    }
     model_files(files, opt);
 
     std::string letters = "-";
@@ -499,6 +563,7 @@ int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
     if (opt.narrow) letters += 'n';
     if (opt.long_names) letters += 'i';
     if (opt.verbose) letters += 'v';
+    if (opt.modern) letters += 'm';
     std::vector<std::string> args = {"vok", letters, "-o", dir + "/out"};
     if (opt.many_files)
         args.push_back(dir + "/f*");
@@ -515,16 +580,33 @@ int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
                "error stream '" + fuzz::show(console.err) + "'");
     std::string want_out;
     if (opt.verbose)
-        for (const file_record& f : files) want_out += "Processing " + f.tag + " ...\n";
+        for (const file_record& f : files)
+            want_out += "Processing " + (opt.modern ? f.path : f.tag) + " ...\n";
     FUZZ_CHECK(console.out == want_out, "standard output '" + fuzz::show(console.out) + "'");
 
     check_report(read_file(dir + "/out.ref"), files, opt);
     return 0;
 }
 
+} // namespace
+
+int fuzz_pipeline_one(const std::uint8_t* data, std::size_t size)
+{
+    return pipeline_run(data, size, false);
+}
+
+int fuzz_run_modern_one(const std::uint8_t* data, std::size_t size)
+{
+    return pipeline_run(data, size, true);
+}
+
 #ifdef VOK_LIBFUZZER
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+#ifdef VOK_FUZZ_RUN_MODERN
+    return fuzz_run_modern_one(data, size);
+#else
     return fuzz_pipeline_one(data, size);
+#endif
 }
 #endif

@@ -1,7 +1,9 @@
 // Replays the seed corpus and the kept regression inputs through the fuzz
 // targets' entry functions, without libFuzzer, as part of the test suite.
 //
-//   fuzz_replay DIR   runs DIR/{corpus,slow,regressions}/fuzz_{scanner,pipeline,modern,defs}/*
+//   fuzz_replay DIR   runs DIR/{corpus,slow,regressions}/TARGET/* for each
+//                     target (fuzz_scanner, fuzz_pipeline, fuzz_modern,
+//                     fuzz_defs, fuzz_run_modern)
 //   fuzz_replay FILE  runs one file (through the target its path names)
 #include "fuzz_check.h"
 
@@ -29,7 +31,8 @@ struct target {
 const target targets[] = {{"fuzz_scanner", fuzz_scanner_one},
                           {"fuzz_pipeline", fuzz_pipeline_one},
                           {"fuzz_modern", fuzz_modern_one},
-                          {"fuzz_defs", fuzz_defs_one}};
+                          {"fuzz_defs", fuzz_defs_one},
+                          {"fuzz_run_modern", fuzz_run_modern_one}};
 
 // No input takes more than a fraction of a second; one that hangs is a
 // finding too.
@@ -78,7 +81,7 @@ int main(int argc, char** argv)
                 return 0;
             }
         std::cerr << "fuzz_replay: the path names no target (fuzz_scanner, fuzz_pipeline, "
-                     "fuzz_modern, fuzz_defs)\n";
+                     "fuzz_modern, fuzz_defs, fuzz_run_modern)\n";
         return 2;
     }
     std::size_t total = 0;

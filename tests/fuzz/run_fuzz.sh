@@ -25,7 +25,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$root" -B "$build" \
         -DVOK_FUZZ=ON -DVOK_TESTS=OFF -DVOK_SANITIZE=OFF >/dev/null || exit 1
 fi
-cmake --build "$build" -j "$jobs" --target fuzz_scanner fuzz_pipeline fuzz_modern fuzz_defs >/dev/null || {
+cmake --build "$build" -j "$jobs" --target fuzz_scanner fuzz_pipeline fuzz_modern fuzz_defs fuzz_run_modern >/dev/null || {
     echo "run_fuzz: building the fuzz targets failed" >&2
     exit 1
 }
@@ -33,10 +33,10 @@ build=$(cd "$build" && pwd)
 
 status=0
 total=0
-for target in fuzz_scanner fuzz_pipeline fuzz_modern fuzz_defs; do
+for target in fuzz_scanner fuzz_pipeline fuzz_modern fuzz_defs fuzz_run_modern; do
     case $target in
     fuzz_scanner | fuzz_modern | fuzz_defs) max_len=4096 ;;
-    fuzz_pipeline) max_len=65536 ;;
+    fuzz_pipeline | fuzz_run_modern) max_len=65536 ;;
     esac
     work=$build/fuzz-work/$target
     art=$build/fuzz-artifacts/$target
