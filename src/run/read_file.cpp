@@ -192,7 +192,9 @@ void scan_logical(scan_state& scan, modern_batch& batch, defs_state& defs, ident
 }
 
 // The tokens of whole lines, each line's end told to the recogniser;
-// here is the number of the first line, and goes on past the last.
+// here is the number of the first line, and goes on past the last.  What
+// the recogniser found is marked once the lines are read: the places stay
+// where they are, and nothing reads them before the file is done.
 void scan_chunk(scan_state& scan, modern_batch& batch, defs_state& defs, ident_sink to, char* text,
                 std::size_t len, int& here)
 {
@@ -203,11 +205,12 @@ void scan_chunk(scan_state& scan, modern_batch& batch, defs_state& defs, ident_s
         for (std::size_t e = 0; e < batch.lines; ++e, ++here) {
             for (const modern_batch::item* const end = batch.ends[e]; i < end; ++i)
                 take_token(defs, to, *i, here);
-            logical_end(defs);
+            defs_line_end(defs);
         }
         for (const modern_batch::item* const end = batch.items + found; i < end; ++i)
             take_token(defs, to, *i, here);
     } while (batch.stop == MS_FULL);
+    mark_defined(defs);
 }
 
 // Where the next chunk of whole lines ends: after the last line feed of

@@ -1549,97 +1549,105 @@ bool kept_specifier(std::uint8_t code)
     a.data()[a.count++] = {id.place, id.hash, code, id.flags};
 }
 
+// What quick_turn() made of a token: nothing (atom() reads it), all of
+// it, or all but a call that step() makes at its end, so that step() and
+// its callers need no frame of their own.
+enum turn_t : std::uint8_t {
+    T_ATOM,
+    T_DONE,
+    T_CLOSE,   // close_context()
+    T_OPEN,    // open_context() of a block
+    T_FINISH,  // finish_statement()
+    T_BRACE,   // decl_brace()
+    T_KR_LIST, // note_kr_list()
+};
+
 // The commonest turns of a block's statements, as atom() takes them: a
-// ";" that ends an expression, "if (", "return", "f(", "a = ".  False
-// when the token needs atom().
-[[gnu::always_inline]] inline bool quick_turn(defs_state& d, defs_context& c, std::uint8_t code)
+// ";" that ends an expression, "if (", "return", "f(", "a = ".
+[[gnu::always_inline]] inline turn_t quick_turn(defs_state& d, defs_context& c, std::uint8_t code)
 {
     switch (c.mode) {
     case M_DISCARD:
-        if (code != A_SEMI) return false;
+        if (code != A_SEMI) return T_ATOM;
         if (c.kind == C_FOR && c.depth == 0)
             c.mode = M_FOR_REST;
         else
             reset(d, c);
-        return true;
+        return T_DONE;
     case M_START:
         if (c.kind != C_ENUM && !(c.flags & (F_KR_LIST | F_KR_SEMI)) && kept_specifier(code)) {
             // A declaration's first specifier, which decl() only keeps.
-            if (!room(d)) return false;
+            if (!room(d)) return T_ATOM;
             c.mode = M_DECL;
             push_in_room(d, code);
-            return true;
+            return T_DONE;
         }
-        if (!block_like(c.kind)) return false;
+        if (!block_like(c.kind)) return T_ATOM;
         switch (code) {
-        case A_CONTROL: c.mode = M_HEAD; return true;
-        case A_JUMP: quick_discard(d, c); return true;
-        case A_ELSE_DO: return true;
+        case A_CONTROL: c.mode = M_HEAD; return T_DONE;
+        case A_JUMP: quick_discard(d, c); return T_DONE;
+        case A_ELSE_DO: return T_DONE;
         // A block's end, or a block of its own: nothing is kept of the
         // statement, so the order of the cast's note does not matter.
-        case A_RBRACE: close_context(d); return true;
-        case A_LBRACE: open_context(d, C_BLOCK, AFTER_START); return true;
-        default: return false;
+        case A_RBRACE: return T_CLOSE;
+        case A_LBRACE: return T_OPEN;
+        default: return T_ATOM;
         }
     case M_FIRST:
         if (code == A_LPAREN) {
             c.mode = M_FIRST_PAREN;
-            return true;
+            return T_DONE;
         }
-        if (code != A_ASSIGN && code != A_OP) return false;
+        if (code != A_ASSIGN && code != A_OP) return T_ATOM;
         quick_discard(d, c);
-        return true;
+        return T_DONE;
     case M_FIRST_PAREN:
         // "f(x": an expression; its "(" is passed over with it.
-        if (code == A_STAR || !passed_in_discard(code) || !room(d)) return false;
+        if (code == A_STAR || !passed_in_discard(code) || !room(d)) return T_ATOM;
         quick_discard(d, c);
         c.depth = 1;
-        return true;
+        return T_DONE;
     case M_HEAD:
-        if (code != A_LPAREN) return false;
+        if (code != A_LPAREN) return T_ATOM;
         skip_group(c, M_START, 1);
-        return true;
+        return T_DONE;
     case M_EXPR:
         // The ";" after a declarator's initializer.
-        if (code != A_SEMI || c.resume != M_DECL) return false;
+        if (code != A_SEMI || c.resume != M_DECL) return T_ATOM;
         [[fallthrough]];
     case M_DECL:
-        if (c.flags & (F_KR_LIST | F_KR_SEMI)) return false;
+        if (c.flags & (F_KR_LIST | F_KR_SEMI)) return T_ATOM;
         // The end of a declaration (decl_semi()), or a body after it: the
         // cast's note of a ";" or "{", which atom() takes first, only ends a
         // cast, and nothing they call reads one.
         if (code == A_SEMI) {
-            if (c.kind == C_FOR || (c.flags & F_KR)) return false;
-            finish_statement(d, c);
-            return true;
+            if (c.kind == C_FOR || (c.flags & F_KR)) return T_ATOM;
+            return T_FINISH;
         }
-        if (code == A_LBRACE) {
-            decl_brace(d, c);
-            return true;
-        }
+        if (code == A_LBRACE) return T_BRACE;
         // What decl() only keeps.
         if (code != A_LPAREN && code != A_RPAREN && code != A_ASSIGN && !kept_specifier(code) &&
             code != A_STAR && code != A_COMMA && code != A_ELLIPSIS)
-            return false;
-        if (!room(d)) return false;
+            return T_ATOM;
+        if (!room(d)) return T_ATOM;
         if (code == A_ASSIGN) {
             push_in_room(d, code);
             if (c.depth == 0) skip_expr(c, M_DECL);
-            return true;
+            return T_DONE;
         }
         if (code == A_RPAREN) {
-            if (c.depth == 0) return false;
+            if (c.depth == 0) return T_ATOM;
             --c.depth;
             push_in_room(d, code);
             // Where the list closed may be a K&R one (note_kr_list() reads
             // no cast, so it may come before the cast's note).
-            if (c.depth == 0 && c.kind == C_FILE && !(c.flags & F_KR)) note_kr_list(d, c);
-            return true;
+            if (c.depth == 0 && c.kind == C_FILE && !(c.flags & F_KR)) return T_KR_LIST;
+            return T_DONE;
         }
         if (code == A_LPAREN) ++c.depth;
         push_in_room(d, code);
-        return true;
-    default: return false;
+        return T_DONE;
+    default: return T_ATOM;
     }
 }
 
@@ -1649,19 +1657,47 @@ constexpr unsigned TURNING_MODES = 1u << M_DISCARD | 1u << M_START | 1u << M_FIR
 // A token, not an identifier, that atom() reads.
 [[gnu::noinline]] void token_atom(defs_state& d, std::uint8_t code) { atom(d, code, {}); }
 
-// The next token, not an identifier.
-[[gnu::always_inline]] inline void step(defs_state& d, std::uint8_t code)
+// The end of a step taken without atom(): the last token and the cast's
+// note.
+[[gnu::always_inline]] inline void stepped(defs_state& d, std::uint8_t code)
 {
-    defs_context& c = top(d);
-    if (d.parse.overflow != 0) return token_atom(d, code);
-    if (!((PASSING_MODES >> c.mode & 1) && pass_over(c, code, d.parse.prev)) &&
-        !((TURNING_MODES >> c.mode & 1) && quick_turn(d, c, code)))
-        return token_atom(d, code);
     d.parse.prev = code;
     if (code == A_LPAREN)
         d.cast = 1;
     else if (d.cast)
         note_cast(d, code, 0);
+}
+
+// A turn of quick_turn() that calls out, and the end of its step.
+[[gnu::noinline]] void turn_call(defs_state& d, defs_context& c, std::uint8_t code, turn_t turn)
+{
+    switch (turn) {
+    case T_CLOSE: close_context(d); break;
+    case T_OPEN: open_context(d, C_BLOCK, AFTER_START); break;
+    case T_FINISH: finish_statement(d, c); break;
+    case T_BRACE: decl_brace(d, c); break;
+    default: note_kr_list(d, c); break;
+    }
+    stepped(d, code);
+}
+
+// A token, not an identifier, in a mode of quick_turn().
+[[gnu::always_inline]] inline void turn(defs_state& d, defs_context& c, std::uint8_t code)
+{
+    const turn_t t = quick_turn(d, c, code);
+    if (t == T_ATOM) return token_atom(d, code);
+    if (t != T_DONE) return turn_call(d, c, code, t);
+    stepped(d, code);
+}
+
+// The next token, not an identifier.
+[[gnu::always_inline]] inline void step(defs_state& d, std::uint8_t code)
+{
+    defs_context& c = top(d);
+    if (d.parse.overflow != 0) return token_atom(d, code);
+    if ((PASSING_MODES >> c.mode & 1) && pass_over(c, code, d.parse.prev)) return stepped(d, code);
+    if (!(TURNING_MODES >> c.mode & 1)) return token_atom(d, code);
+    turn(d, c, code);
 }
 
 // ---- punctuation ------------------------------------------------------------
@@ -1865,6 +1901,7 @@ enum directive_t : std::uint8_t {
     D_DEFINE, // its name comes next
     D_OTHER,  // the rest of the line is passed over
 };
+static_assert(D_NONE == 0, "defs_line_end() ends a directive's line with 0");
 
 // The parse is copied at an #if when it is no larger than this.
 constexpr std::size_t MAX_KEPT_ATOMS = 4096;
@@ -1994,10 +2031,8 @@ void directive(defs_state& d, std::string_view name)
 [[gnu::noinline]] void token_step(defs_state& d, std::uint8_t code)
 {
     defs_context& c = top(d);
-    if (d.parse.overflow != 0 || !((TURNING_MODES >> c.mode & 1) && quick_turn(d, c, code)))
-        return token_atom(d, code);
-    d.parse.prev = code;
-    if (d.cast) note_cast(d, code, 0);
+    if (d.parse.overflow != 0 || !(TURNING_MODES >> c.mode & 1)) return token_atom(d, code);
+    turn(d, c, code);
 }
 
 // An identifier just after "(" in a part passed over: maybe a cast's type.
@@ -2139,8 +2174,6 @@ void defs_ident(defs_state& d, const modern_token& t, int* place)
     }
     return cast_ident(d, t);
 }
-
-void defs_line_end(defs_state& d) { d.directive = D_NONE; }
 
 void defs_end(defs_state& d)
 {

@@ -128,7 +128,7 @@ struct defs_state {
     std::size_t types_used = 0;
     std::uint8_t cast = 0;       // how much of a cast "(T *)" was just read
     std::uint32_t cast_type = 0; // its T
-    std::uint8_t directive = 0;  // the directive whose line is being read
+    std::uint8_t directive = 0;  // the directive whose line is being read; 0: none
     std::vector<int*> defined;   // places found to be definitions; the caller empties it
 };
 
@@ -139,7 +139,8 @@ void defs_token(defs_state& d, const modern_token& t);
 // The next token, an identifier, whose occurrence's line number is kept at
 // `place`.
 void defs_ident(defs_state& d, const modern_token& t, int* place);
-// The end of a logical line.
-void defs_line_end(defs_state& d);
+// The end of a logical line: a directive's line is over.  Inline, as the
+// reading loop tells every line's end and most lines hold no directive.
+inline void defs_line_end(defs_state& d) { d.directive = 0; }
 // The end of the file: what is still open is decided.
 void defs_end(defs_state& d);
