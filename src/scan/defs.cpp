@@ -2006,17 +2006,41 @@ void directive(defs_state& d, std::string_view name)
     const char b = p[0];
     if (b == '*' || (b == ')' && d.cast == 3) || (b == '[' && n > 1 && p[1] == '['))
         return punct_step(d, p, n);
+    // A run of one byte, the commonest, without the run's loop: the cast
+    // is left as it was where the byte ends the part.
+    if (n == 1) {
+        if (pass_run(d, c, p, 0, 1, false, c.mode) == 1) return;
+        return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
+    }
     const std::size_t i = pass_run(d, c, p, 0, n, false, c.mode);
     if (i == n) return;
     return punctuation(d, p, n, i);
+}
+
+// A run of one byte outside a part passed over, no block open beyond the
+// deepest kept: step() without its tests of those.
+[[gnu::noinline]] void lone_turn(defs_state& d, std::uint8_t code)
+{
+    defs_context& c = top(d);
+    if (!(TURNING_MODES >> c.mode & 1)) return token_atom(d, code);
+    turn(d, c, code);
 }
 
 // A run of punctuation.
 [[gnu::always_inline]] inline void punct_token(defs_state& d, const char* p, std::size_t n)
 {
     defs_context& c = top(d);
-    if (d.parse.overflow != 0 || !(PASSING_MODES >> c.mode & 1)) return punct_step(d, p, n);
+    if (d.parse.overflow != 0) return punct_step(d, p, n);
+    if (!(PASSING_MODES >> c.mode & 1)) {
+        if (n == 1) return lone_turn(d, lone_codes[static_cast<unsigned char>(p[0])]);
+        return punct_step(d, p, n);
+    }
     if (d.cast >= 2) return cast_punct(d, c, p, n);
+    // A run of one byte, the commonest, without the run's loop.
+    if (n == 1) {
+        if (pass_run(d, c, p, 0, 1, false, c.mode) == 1) return;
+        return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
+    }
     // An expression statement's, the commonest part, read with its mode known.
     const std::size_t i = c.mode == M_DISCARD ? pass_run(d, c, p, 0, n, true, M_DISCARD)
                                               : pass_run(d, c, p, 0, n, false, c.mode);
