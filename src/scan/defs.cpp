@@ -2006,8 +2006,9 @@ void directive(defs_state& d, std::string_view name)
     const char b = p[0];
     if (b == '*' || (b == ')' && d.cast == 3) || (b == '[' && n > 1 && p[1] == '['))
         return punct_step(d, p, n);
-    // A run of one byte, the commonest, without the run's loop: the cast
-    // is left as it was where the byte ends the part.
+    // A run of one byte, the commonest, without the run's loop; a byte
+    // that the part does not take is stepped with the cast still read, as
+    // punctuation() steps it.
     if (n == 1) {
         if (pass_run(d, c, p, 0, 1, false, c.mode) == 1) return;
         return lone_step(d, lone_codes[static_cast<unsigned char>(p[0])]);
