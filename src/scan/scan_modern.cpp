@@ -398,7 +398,6 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
     // The keys' width, fixed for the commonest: the comparisons and stores
     // of a key then take no register.
     const std::size_t width = Width ? Width : std::size_t(settings.token_width);
-    int in_comment = s.in_comment; // a register's, not the record's
     const char* p = s.line + s.scan_pos;
     batch_item* const out = b.items;
     batch_item* item = out;
@@ -406,11 +405,22 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
     const ident_steps steps = make_ident_steps();
     // A line begun in an earlier batch has a token there: no "#" after it
     // starts a directive.
-    line_begin line{s.line_head ? p : nullptr, s.line_head ? out : nullptr, in_comment};
-    if (in_comment) p = close_comment(p, in_comment);
+    line_begin line{s.line_head ? p : nullptr, s.line_head ? out : nullptr, s.in_comment};
+    // The scan is outside comments, but in the loop over the lines that a
+    // comment spans (comment_lines): a line feed need not ask whether it is
+    // in one.
+    if (s.in_comment) {
+        int open = 1;
+        p = close_comment(p, open);
+        if (open) goto comment_lines;
+    }
+    // Set at each turn of the loop; not made there, so that the loop may be
+    // entered inside a comment.
+    modern_token* t;
+    const char* begin;
     for (;;) {
-        modern_token* const t = &item->token;
-        const char* const begin = p;
+        t = &item->token;
+        begin = p;
         switch (cls(p)) {
         // A run of blanks is stepped over whole: the next blank would only
         // come back here.
@@ -420,19 +430,15 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             if (cls(p) == MC_IDENT) goto word;
             continue;
         case MC_NEWLINE:
-            // A comment's line ends here: no backslash before was looked at.
-            if (in_comment && p != s.line && p[-1] == '\\') return spliced(s, b, line, ends);
             *ends++ = item;
-            line = {++p, item, in_comment};
+            line = {++p, item, 0};
             if (Bounded && ends == b.ends + MODERN_BATCH)
-                return paused_at_line(s, b, p, in_comment, std::size_t(item - out));
-            // A comment that spans lines goes on at the head of the next.
-            if (in_comment) p = close_comment(p, in_comment);
+                return paused_at_line(s, b, p, 0, std::size_t(item - out));
             continue;
         case MC_END:
             // The last line has no line feed.
             if (p != line.text) *ends++ = item;
-            return text_done(s, b, in_comment, ends, std::size_t(item - out));
+            return text_done(s, b, 0, ends, std::size_t(item - out));
         case MC_SLASH:
             if (p[1] == '/') {
                 p = lf_or_end(p + 2);
@@ -441,8 +447,9 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             }
             if (p[1] == '*') {
                 // A comment is no token: the head of the line goes on.
-                in_comment = 1;
-                p = close_comment(p + 2, in_comment);
+                int open = 1;
+                p = close_comment(p + 2, open);
+                if (open) goto comment_lines;
                 continue;
             }
             t->kind = MT_PUNCT;
@@ -457,15 +464,14 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 break;
             }
             {
-                // Apart, so that in_comment stays in its register.
                 int open = 0;
                 p = skip_directive(p + 1, open, *t);
-                in_comment = open;
+                // A file's name may end at its line's end.
+                if (*p == '\n' && p[-1] == '\\') return spliced(s, b, line, ends);
+                if (++item == out + Room && Bounded)
+                    return paused(s, b, p, open, line, ends, Room);
+                if (open) goto comment_lines;
             }
-            // A file's name may end at its line's end.
-            if (*p == '\n' && p[-1] == '\\') return spliced(s, b, line, ends);
-            if (++item == out + Room && Bounded)
-                return paused(s, b, p, in_comment, line, ends, Room);
             continue;
         case MC_QUOTE:
             t->kind = MT_LITERAL;
@@ -474,7 +480,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             t->len = std::size_t(p - begin);
             p -= p[-1] == '\n'; // the end of a literal left open is its line's too
             if (++item == out + Room && Bounded)
-                return paused(s, b, p, in_comment, line, ends, Room);
+                return paused(s, b, p, 0, line, ends, Room);
             continue;
         case MC_DIGIT:
             t->kind = MT_NUMBER;
@@ -532,7 +538,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 }
             }
             if (++item == out + Room && Bounded)
-                return paused(s, b, p, in_comment, line, ends, Room);
+                return paused(s, b, p, 0, line, ends, Room);
             // A word is most often followed by punctuation: no switch.
             if (cls(p) == MC_OTHER) goto punctuation;
             continue;
@@ -558,15 +564,33 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 p += *p == ' ';
             }
             if (++item == out + Room && Bounded)
-                return paused(s, b, p, in_comment, line, ends, Room);
+                return paused(s, b, p, 0, line, ends, Room);
             if (cls(p) == MC_IDENT) goto word;
             continue;
         }
         default: __builtin_unreachable(); // no byte has another class
+        comment_lines:
+            // A comment goes on past its line: p is at the line feed, or at
+            // the end of the text.  No backslash before was looked at.
+            for (;;) {
+                if (*p == '\0') {
+                    if (p != line.text) *ends++ = item;
+                    return text_done(s, b, 1, ends, std::size_t(item - out));
+                }
+                if (p != s.line && p[-1] == '\\') return spliced(s, b, line, ends);
+                *ends++ = item;
+                line = {++p, item, 1};
+                if (Bounded && ends == b.ends + MODERN_BATCH)
+                    return paused_at_line(s, b, p, 1, std::size_t(item - out));
+                int open = 1;
+                p = close_comment(p, open);
+                if (!open) break;
+            }
+            continue;
         }
         t->text = begin;
         t->len = std::size_t(p - begin);
-        if (++item == out + Room && Bounded) return paused(s, b, p, in_comment, line, ends, Room);
+        if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
     }
 }
 
