@@ -468,8 +468,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 p = skip_directive(p + 1, open, *t);
                 // A file's name may end at its line's end.
                 if (*p == '\n' && p[-1] == '\\') return spliced(s, b, line, ends);
-                if (++item == out + Room && Bounded)
-                    return paused(s, b, p, open, line, ends, Room);
+                if (++item == out + Room && Bounded) return paused(s, b, p, open, line, ends, Room);
                 if (open) goto comment_lines;
             }
             continue;
@@ -479,8 +478,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             t->text = begin;
             t->len = std::size_t(p - begin);
             p -= p[-1] == '\n'; // the end of a literal left open is its line's too
-            if (++item == out + Room && Bounded)
-                return paused(s, b, p, 0, line, ends, Room);
+            if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
             continue;
         case MC_DIGIT:
             t->kind = MT_NUMBER;
@@ -507,8 +505,14 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             modern_token* const t = &item->token;
             const char* const begin = p;
             const auto word = load(p);
-            p = past_ident(p, word, steps);
-            const std::size_t n = std::size_t(p - begin);
+            // A word's length past eight changes nothing of its key: what
+            // the key is made of is n, at most 15.
+            std::size_t n = short_ident_length(p, word, steps), key_n = n;
+            if (__builtin_expect(n == 0, 0)) {
+                n = long_ident_length(p, steps);
+                key_n = 15;
+            }
+            p += n;
             const std::uint8_t after = cls(p);
             t->text = begin;
             t->len = n;
@@ -526,19 +530,21 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 // after blanks, tabs or form feeds, and blanks.
                 t->kind = MT_IDENT;
                 char* const key = item->key;
-                const std::size_t cut = std::min(n, width - 2);
-                if constexpr (Width == 10)
-                    put_short_key(key, begin, word, cut);
-                else
+                if constexpr (Width == 10) {
+                    put_word_key(key, begin, word, key_n);
+                    if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
+                    if (*p == '(') std::memcpy(key + std::min<std::size_t>(key_n, 8), "()", 2);
+                } else {
+                    const std::size_t cut = std::min(n, width - 2);
                     put_key(key, begin, word, cut, width);
-                if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
-                if (*p == '(') {
-                    key[cut] = '(';
-                    key[cut + 1] = ')';
+                    if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
+                    if (*p == '(') {
+                        key[cut] = '(';
+                        key[cut + 1] = ')';
+                    }
                 }
             }
-            if (++item == out + Room && Bounded)
-                return paused(s, b, p, 0, line, ends, Room);
+            if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
             // A word is most often followed by punctuation: no switch.
             if (cls(p) == MC_OTHER) goto punctuation;
             continue;
@@ -563,12 +569,12 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 pt.len = std::size_t(p - run);
                 p += *p == ' ';
             }
-            if (++item == out + Room && Bounded)
-                return paused(s, b, p, 0, line, ends, Room);
+            if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
             if (cls(p) == MC_IDENT) goto word;
             continue;
         }
-        default: __builtin_unreachable(); // no byte has another class
+        default:
+            __builtin_unreachable(); // no byte has another class
         comment_lines:
             // A comment goes on past its line: p is at the line feed, or at
             // the end of the text.  No backslash before was looked at.

@@ -49,6 +49,17 @@ inline const char* past_word_fast(const char* p, head_t) { return word_end(p + 1
 struct ident_steps {};
 inline ident_steps make_ident_steps() { return {}; }
 inline const char* past_ident(const char* p, head_t, ident_steps) { return word_end(p + 1); }
+// The length of the word that begins at p when it is under 16, else 0;
+// the length of a longer one.
+inline std::size_t short_ident_length(const char* p, head_t, ident_steps)
+{
+    const std::size_t n = std::size_t(word_end(p + 1) - p);
+    return n < 16 ? n : 0;
+}
+inline std::size_t long_ident_length(const char* p, ident_steps)
+{
+    return std::size_t(word_end(p + 16) - p);
+}
 
 // The first byte at or after p that the scan does not step over: the
 // start of a word, a number, a comment or a constant, a "#", a form feed,
@@ -116,6 +127,12 @@ inline void put_key(char* key, const char* word, head_t, std::size_t n, std::siz
 inline void put_short_key(char* key, const char* word, head_t head, std::size_t n)
 {
     put_key(key, word, head, n, 10);
+}
+
+// Keys 10 wide for a word of n characters, n at most 15.
+inline void put_word_key(char* key, const char* word, head_t head, std::size_t n)
+{
+    put_key(key, word, head, n < 8 ? n : 8, 10);
 }
 
 // The word's first eight bytes, as one number.

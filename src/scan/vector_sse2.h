@@ -196,20 +196,42 @@ inline ident_steps make_ident_steps()
             opaque(_mm_set1_epi8('$'))};
 }
 
-// Past the word that begins at p, as past_word goes, in fewer steps still:
-// each range moved to the bottom of the signed bytes, a byte above it is out
-// of it; out of a word when out of both and neither "_" nor "$".
-inline const char* past_ident(const char* p, __m128i head, const ident_steps& k)
+// Bit i is set when byte i of v goes on no word: each range moved to the
+// bottom of the signed bytes, a byte above it is out of it; out of a word
+// when out of both and neither "_" nor "$".
+inline unsigned ident_stops(__m128i v, const ident_steps& k)
 {
-    const __m128i letter = _mm_add_epi8(_mm_or_si128(head, k.to_lower), k.letter_base);
-    const __m128i digit = _mm_add_epi8(head, k.digit_base);
+    const __m128i letter = _mm_add_epi8(_mm_or_si128(v, k.to_lower), k.letter_base);
+    const __m128i digit = _mm_add_epi8(v, k.digit_base);
     __m128i out =
         _mm_and_si128(_mm_cmpgt_epi8(letter, k.letter_top), _mm_cmpgt_epi8(digit, k.digit_top));
     out = _mm_andnot_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(head, k.underscore), _mm_cmpeq_epi8(head, k.dollar)), out);
-    const unsigned m = mask_of(out) & 0xfffe;
+        _mm_or_si128(_mm_cmpeq_epi8(v, k.underscore), _mm_cmpeq_epi8(v, k.dollar)), out);
+    return mask_of(out);
+}
+
+// Past the word that begins at p, as past_word goes, in fewer steps still.
+inline const char* past_ident(const char* p, __m128i head, const ident_steps& k)
+{
+    const unsigned m = ident_stops(head, k) & 0xfffe;
     if (__builtin_expect(m != 0, 1)) return p + unsigned(__builtin_ctz(m));
     return word_end(p + 16);
+}
+
+// The length of the word that begins at p, as past_ident finds its end,
+// when it is under 16; else 0.  head is the 16 bytes at p.
+inline std::size_t short_ident_length(const char*, __m128i head, const ident_steps& k)
+{
+    const unsigned m = ident_stops(head, k) & 0xfffe;
+    return __builtin_expect(m != 0, 1) ? unsigned(__builtin_ctz(m)) : 0;
+}
+
+// The length of a word of 16 characters or more that begins at p: its
+// second vector with the same constants.
+inline std::size_t long_ident_length(const char* p, const ident_steps& k)
+{
+    if (const unsigned m = ident_stops(load(p + 16), k)) return 16 + unsigned(__builtin_ctz(m));
+    return std::size_t(word_end(p + 32) - p);
 }
 
 // A key's first 16 bytes are (head & keep) | pad, with keep[i] 0xff for
@@ -260,6 +282,22 @@ const auto short_key_masks = [] {
 inline void put_short_key(char* key, const char*, __m128i head, std::size_t n)
 {
     const key_mask& m = short_key_masks[n];
+    __m128i first16 = _mm_and_si128(head, load(m.keep.data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(key), _mm_or_si128(first16, load(m.pad.data())));
+}
+
+// Keys 10 wide for a word of n characters, n at most 15: the word's
+// first eight characters at most, blanks after them and the NUL at key[10],
+// as put_short_key writes them, with no clamp.
+const auto word_key_masks = [] {
+    std::array<key_mask, 16> t{};
+    for (std::size_t n = 0; n < t.size(); ++n) t[n] = short_key_masks[std::min<std::size_t>(n, 8)];
+    return t;
+}();
+
+inline void put_word_key(char* key, const char*, __m128i head, std::size_t n)
+{
+    const key_mask& m = word_key_masks[n];
     __m128i first16 = _mm_and_si128(head, load(m.keep.data()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(key), _mm_or_si128(first16, load(m.pad.data())));
 }
