@@ -208,19 +208,38 @@ const char* skip_literal(const char* p)
     }
 }
 
-// Past a preprocessing number; p is on its first digit (or its ".").  It
-// goes on over the bytes of words, "." and a sign after an exponent's
-// letter, and over a "'" between two digits: a word at a time.
+// A number's word may go on at a "." and at the sign after an exponent's
+// letter, and at a "'" between two digits: its first byte (the bytes that
+// one may be, '\'', "+", "-" and ".", are in [0x27, 0x2e]).
+inline bool number_may_go_on(char c)
+{
+    const unsigned i = static_cast<unsigned char>(c) - 0x27u;
+    return i < 8 &&
+           ((1u << 0 | 1u << ('+' - 0x27) | 1u << ('-' - 0x27) | 1u << ('.' - 0x27)) >> i) & 1;
+}
+
+// Past the rest of a preprocessing number whose word ends at p, where
+// number_may_go_on: it goes on over the bytes of words, "." and a sign
+// after an exponent's letter, and over a "'" between two digits, a word at
+// a time.
+[[gnu::noinline]] const char* number_rest(const char* p)
+{
+    const ident_steps steps = make_ident_steps();
+    for (;;) {
+        const char c = *p;
+        if (c != '.' &&
+            !((c == '+' || c == '-') && ((p[-1] | 0x20) == 'e' || (p[-1] | 0x20) == 'p')) &&
+            (c != '\'' || !digit(p[-1]) || !digit(p[1])))
+            return p;
+        p = past_ident(p, load(p), steps);
+    }
+}
+
+// Past a preprocessing number; p is on its first digit (or its ".").
 [[gnu::always_inline]] inline const char* skip_number(const char* p, const ident_steps& steps)
 {
-    for (;;) {
-        p = past_ident(p, load(p), steps);
-        const char c = *p;
-        if (c == '.' ||
-            ((c == '+' || c == '-') && ((p[-1] | 0x20) == 'e' || (p[-1] | 0x20) == 'p')))
-            continue;
-        if (c != '\'' || !digit(p[-1]) || !digit(p[1])) return p;
-    }
+    p = past_ident(p, load(p), steps);
+    return number_may_go_on(*p) ? number_rest(p) : p;
 }
 
 // The classes of the bytes after a digit that may go on its number: the
@@ -505,45 +524,51 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             modern_token* const t = &item->token;
             const char* const begin = p;
             const auto word = load(p);
-            // A word's length past eight changes nothing of its key: what
-            // the key is made of is n, at most 15.
-            std::size_t n = short_ident_length(p, word, steps), key_n = n;
-            if (__builtin_expect(n == 0, 0)) {
-                n = long_ident_length(p, steps);
-                key_n = 15;
-            }
-            p += n;
-            const std::uint8_t after = cls(p);
+            char* const key = item->key;
+            std::size_t n = short_ident_length(p, word, steps);
+            std::uint8_t after;
             t->text = begin;
-            t->len = n;
-            if (after == MC_QUOTE && is_prefix(begin, n)) {
-                t->kind = MT_LITERAL;
-                if (!(p = skip_literal(p))) return spliced(s, b, line, ends);
-                t->len = std::size_t(p - begin);
-                p -= p[-1] == '\n';
-            } else if (const std::uint8_t k = may_be_keyword(begin, n) ? keyword_of(begin, n) : 0) {
-                t->kind = MT_KEYWORD;
-                t->keyword = std::uint8_t(k - 1);
-                p += after == MC_BLANK; // a keyword is most often followed by a blank
-            } else {
-                // The key: the word cut to sym_len, "()" when a "(" follows
-                // after blanks, tabs or form feeds, and blanks.
-                t->kind = MT_IDENT;
-                char* const key = item->key;
-                if constexpr (Width == 10) {
-                    put_word_key(key, begin, word, key_n);
-                    if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
-                    if (*p == '(') std::memcpy(key + std::min<std::size_t>(key_n, 8), "()", 2);
-                } else {
-                    const std::size_t cut = std::min(n, width - 2);
-                    put_key(key, begin, word, cut, width);
-                    if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
-                    if (*p == '(') {
-                        key[cut] = '(';
-                        key[cut + 1] = ')';
-                    }
+            if (__builtin_expect(n != 0, 1)) {
+                p += n;
+                after = cls(p);
+                t->len = n;
+                if (after == MC_QUOTE && is_prefix(begin, n)) {
+                    t->kind = MT_LITERAL;
+                    if (!(p = skip_literal(p))) return spliced(s, b, line, ends);
+                    t->len = std::size_t(p - begin);
+                    p -= p[-1] == '\n';
+                    goto word_done;
                 }
+                if (const std::uint8_t k = may_be_keyword(begin, n) ? keyword_of(begin, n) : 0) {
+                    t->kind = MT_KEYWORD;
+                    t->keyword = std::uint8_t(k - 1);
+                    p += after == MC_BLANK; // a keyword is most often followed by a blank
+                    goto word_done;
+                }
+                // The key: the word cut to sym_len and blanks; "()" goes
+                // in below.
+                if constexpr (Width == 10)
+                    put_word_key(key, begin, word, n);
+                else
+                    put_key(key, begin, word, std::min(n, width - 2), width);
+            } else {
+                // A word of 16 characters or more: no keyword and no
+                // literal's prefix, its key as long as a word of 15 makes.
+                n = long_ident_length(p, steps);
+                p += n;
+                after = cls(p);
+                t->len = n;
+                if constexpr (Width == 10)
+                    put_word_key(key, begin, word, 15);
+                else
+                    put_key(key, begin, word, std::min(n, width - 2), width);
             }
+            t->kind = MT_IDENT;
+            // "()" after the key's word when a "(" follows after blanks,
+            // tabs or form feeds.
+            if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
+            if (*p == '(') std::memcpy(key + std::min(n, width - 2), "()", 2);
+        word_done:
             if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
             // A word is most often followed by punctuation: no switch.
             if (cls(p) == MC_OTHER) goto punctuation;

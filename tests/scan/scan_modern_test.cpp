@@ -198,6 +198,11 @@ TEST(ModernTokens, BatchesGiveTheTokensOneAtATimeGives)
     many += " # b /* c */ d";
     std::string long_line =
         "  #  define LONG " + std::string(200, 'x') + " (y) 1.5e+3 \"s\" // z\n";
+    std::string lengths; // words about a vector's width and two, calls or not
+    for (std::size_t n : {7, 8, 9, 14, 15, 16, 17, 31, 32, 33, 48})
+        lengths += std::string(n, 'w') + "(" + std::string(n, 'v') + " \t(" + std::string(n, 'u') +
+                   "; 0x" + std::string(n, 'f') + ", 1" + std::string(n, '0') + ".e+" +
+                   std::to_string(n) + "'x ";
     const std::pair<std::string, int> cases[] = {
         {"int f(void) { return g (x)[1] + 0x1fu; }\n", 0},
         {"\t\tif (a && b->c.d) e = 'f' + u8\"g\" + L'h';\n", 0},
@@ -209,6 +214,7 @@ TEST(ModernTokens, BatchesGiveTheTokensOneAtATimeGives)
         {"abcdefghijklmnopqrstuvwxyz_0123456789 (\n", 0},
         {many, 0},
         {long_line, 0},
+        {lengths, 0},
     };
     for (const auto& [line, in_comment] : cases)
         for (int sym_len : {8, 31}) {
