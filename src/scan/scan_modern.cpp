@@ -339,15 +339,47 @@ inline const char* past_blanks(const char* p)
 
 using batch_item = modern_batch::item;
 
-// Where the line being read began: where the scan goes back to when a
+// Where the batch began.  The line being read is found from it again only
+// where that is needed (a splice, a full batch, a "#"), not kept at each
+// line feed: every line feed the scan passes ends a line, told in b.ends.
+struct batch_begin {
+    const char* text; // where the scan began
+    // The same when a line begins there, else null: the line began in an
+    // earlier batch, which made sure that it is not spliced.
+    const char* line;
+    const char* comment_line; // the head of the last line begun in a comment
+};
+
+// The first item of the line being read; null when the line began in an
+// earlier batch.
+inline const batch_item* line_first(const batch_begin& at, const modern_batch& b,
+                                    const batch_item* const* ends)
+{
+    return ends != b.ends ? ends[-1] : at.line ? b.items : nullptr;
+}
+
+// Whether p is where a line begins.
+inline bool line_head_at(const batch_begin& at, const char* p)
+{
+    return p == at.line || (p != at.text && p[-1] == '\n');
+}
+
+// Where the line that p is in began: where the scan goes back to when a
 // backslash-newline is found to splice it, the batch then cut before its
-// first token.  Both are null when the line began in an earlier batch,
-// which made sure that it is not spliced.
+// first token.
 struct line_begin {
     const char* text;
-    batch_item* first;
+    const batch_item* first;
     int in_comment;
 };
+
+line_begin line_of(const batch_begin& at, const modern_batch& b, const batch_item* const* ends,
+                   const char* p)
+{
+    const void* lf = ::memrchr(at.text, '\n', std::size_t(p - at.text));
+    const char* const text = lf ? static_cast<const char*>(lf) + 1 : at.line;
+    return {text, line_first(at, b, ends), text && text == at.comment_line};
+}
 
 // A backslash-newline is looked for only where one could hide: at each
 // backslash the scan meets outside a literal (MC_BACKSLASH) or inside one
@@ -366,10 +398,12 @@ inline std::size_t text_done(scan_state& s, modern_batch& b, int in_comment,
     return found;
 }
 
-// The batch stops before the line l, which a backslash-newline splices.
-[[gnu::noinline]] std::size_t spliced(scan_state& s, modern_batch& b, const line_begin l,
-                                      const batch_item** ends)
+// The batch stops before the line that p is in, which a backslash-newline
+// splices.
+[[gnu::noinline]] std::size_t spliced(scan_state& s, modern_batch& b, const batch_begin& at,
+                                      const batch_item** ends, const char* p)
 {
+    const line_begin l = line_of(at, b, ends, p);
     s.scan_pos = std::size_t(l.text - s.line);
     s.in_comment = l.in_comment;
     s.line_head = true;
@@ -378,14 +412,15 @@ inline std::size_t text_done(scan_state& s, modern_batch& b, int in_comment,
     return std::size_t(l.first - b.items);
 }
 
-// The batch is full of tokens: the scan goes on at p, in the line l, once
-// that line is known not to be spliced.
+// The batch is full of tokens: the scan goes on at p once its line is
+// known not to be spliced.
 [[gnu::noinline]] std::size_t paused(scan_state& s, modern_batch& b, const char* p, int in_comment,
-                                     const line_begin l, const batch_item** ends, std::size_t found)
+                                     const batch_begin& at, const batch_item** ends,
+                                     std::size_t found)
 {
-    if (l.first) {
+    if (line_first(at, b, ends)) {
         const char* const end = lf_or_end(p);
-        if (*end == '\n' && end[-1] == '\\') return spliced(s, b, l, ends);
+        if (*end == '\n' && end[-1] == '\\') return spliced(s, b, at, ends, p);
     }
     s.in_comment = in_comment;
     s.scan_pos = std::size_t(p - s.line);
@@ -424,7 +459,8 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
     const ident_steps steps = make_ident_steps();
     // A line begun in an earlier batch has a token there: no "#" after it
     // starts a directive.
-    line_begin line{s.line_head ? p : nullptr, s.line_head ? out : nullptr, s.in_comment};
+    batch_begin at{p, s.line_head ? p : nullptr, nullptr};
+    at.comment_line = s.in_comment ? at.line : nullptr;
     // The scan is outside comments, but in the loop over the lines that a
     // comment spans (comment_lines): a line feed need not ask whether it is
     // in one.
@@ -450,18 +486,18 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             continue;
         case MC_NEWLINE:
             *ends++ = item;
-            line = {++p, item, 0};
+            ++p;
             if (Bounded && ends == b.ends + MODERN_BATCH)
                 return paused_at_line(s, b, p, 0, std::size_t(item - out));
             continue;
         case MC_END:
             // The last line has no line feed.
-            if (p != line.text) *ends++ = item;
+            if (!line_head_at(at, p)) *ends++ = item;
             return text_done(s, b, 0, ends, std::size_t(item - out));
         case MC_SLASH:
             if (p[1] == '/') {
                 p = lf_or_end(p + 2);
-                if (*p == '\n' && p[-1] == '\\') return spliced(s, b, line, ends);
+                if (*p == '\n' && p[-1] == '\\') return spliced(s, b, at, ends, p);
                 continue;
             }
             if (p[1] == '*') {
@@ -477,7 +513,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
         case MC_HASH:
             // Only blanks and comments before the first token of the line:
             // a "#" there starts a directive.
-            if (item != line.first) {
+            if (item != line_first(at, b, ends)) {
                 t->kind = MT_PUNCT;
                 p = skip_punct(p);
                 break;
@@ -486,18 +522,18 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 int open = 0;
                 p = skip_directive(p + 1, open, *t);
                 // A file's name may end at its line's end.
-                if (*p == '\n' && p[-1] == '\\') return spliced(s, b, line, ends);
-                if (++item == out + Room && Bounded) return paused(s, b, p, open, line, ends, Room);
+                if (*p == '\n' && p[-1] == '\\') return spliced(s, b, at, ends, p);
+                if (++item == out + Room && Bounded) return paused(s, b, p, open, at, ends, Room);
                 if (open) goto comment_lines;
             }
             continue;
         case MC_QUOTE:
             t->kind = MT_LITERAL;
-            if (!(p = skip_literal(p))) return spliced(s, b, line, ends);
+            if (!(p = skip_literal(p))) return spliced(s, b, at, ends, begin);
             t->text = begin;
             t->len = std::size_t(p - begin);
             p -= p[-1] == '\n'; // the end of a literal left open is its line's too
-            if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
+            if (++item == out + Room && Bounded) return paused(s, b, p, 0, at, ends, Room);
             continue;
         case MC_DIGIT:
             t->kind = MT_NUMBER;
@@ -534,7 +570,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 t->len = n;
                 if (after == MC_QUOTE && is_prefix(begin, n)) {
                     t->kind = MT_LITERAL;
-                    if (!(p = skip_literal(p))) return spliced(s, b, line, ends);
+                    if (!(p = skip_literal(p))) return spliced(s, b, at, ends, begin);
                     t->len = std::size_t(p - begin);
                     p -= p[-1] == '\n';
                     goto word_done;
@@ -569,13 +605,13 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             if (after == MC_BLANK && cls(++p) == MC_BLANK) p = blank_end(p + 1);
             if (*p == '(') std::memcpy(key + std::min(n, width - 2), "()", 2);
         word_done:
-            if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
+            if (++item == out + Room && Bounded) return paused(s, b, p, 0, at, ends, Room);
             // A word is most often followed by punctuation: no switch.
             if (cls(p) == MC_OTHER) goto punctuation;
             continue;
         }
         case MC_BACKSLASH:
-            if (p[1] == '\n') return spliced(s, b, line, ends);
+            if (p[1] == '\n') return spliced(s, b, at, ends, p);
             [[fallthrough]];
         case MC_OTHER:
         punctuation : {
@@ -594,7 +630,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 pt.len = std::size_t(p - run);
                 p += *p == ' ';
             }
-            if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
+            if (++item == out + Room && Bounded) return paused(s, b, p, 0, at, ends, Room);
             if (cls(p) == MC_IDENT) goto word;
             continue;
         }
@@ -605,12 +641,12 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             // the end of the text.  No backslash before was looked at.
             for (;;) {
                 if (*p == '\0') {
-                    if (p != line.text) *ends++ = item;
+                    if (!line_head_at(at, p)) *ends++ = item;
                     return text_done(s, b, 1, ends, std::size_t(item - out));
                 }
-                if (p != s.line && p[-1] == '\\') return spliced(s, b, line, ends);
+                if (p != s.line && p[-1] == '\\') return spliced(s, b, at, ends, p);
                 *ends++ = item;
-                line = {++p, item, 1};
+                at.comment_line = ++p;
                 if (Bounded && ends == b.ends + MODERN_BATCH)
                     return paused_at_line(s, b, p, 1, std::size_t(item - out));
                 int open = 1;
@@ -621,7 +657,7 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
         }
         t->text = begin;
         t->len = std::size_t(p - begin);
-        if (++item == out + Room && Bounded) return paused(s, b, p, 0, line, ends, Room);
+        if (++item == out + Room && Bounded) return paused(s, b, p, 0, at, ends, Room);
     }
 }
 

@@ -319,6 +319,7 @@ TEST(ModernLines, ASplicedLineIsLeftWholeToTheCaller)
         {"ok;\ns = \"a\\\\\nb\";\n", 4},       // the escaped backslash splices
         {"ok;\n/* a \\\n b */\n", 4},          // in a comment
         {"ok; /* a\nb \\\n c */\n", 9},        // in a comment begun on the line before
+        {"ok; /* a\nb\nc \\\n */ x\n", 11},    // or lines before
         {"ok;\n// a \\\n b\n", 4},             // a "//" comment goes on
         {"ok;\n#include <a\\\n.h>\n", 4},      // in a file's name
         {"ok;\n+-\\\n>\n", 4},                 // in a run of punctuation
@@ -330,10 +331,11 @@ TEST(ModernLines, ASplicedLineIsLeftWholeToTheCaller)
         const std::string stop = got.back();
         got.pop_back();
         tokens want = lex_each_line(text.substr(0, at));
+        // The spliced line begins in a comment when the lines before end in one.
+        const std::string open = want.back().substr(want.back().find(" comment"));
         want.pop_back();
         EXPECT_EQ(got, want) << "text: " << text;
-        EXPECT_EQ(stop.substr(0, stop.find(" comment")), "splice at " + std::to_string(at))
-            << "text: " << text;
+        EXPECT_EQ(stop, "splice at " + std::to_string(at) + open) << "text: " << text;
     }
     // One token at a call stops there too.
     std::string text = "a;\nb \\\nc\n";
