@@ -16,6 +16,24 @@
 #include "scan/vector_plain.h"
 #endif
 
+// The 59 keywords of C23, compared on the whole word, case kept.
+constexpr const char* modern_keywords[MODERN_KEYWORDS] = {
+    "auto",       "break",      "case",           "char",
+    "const",      "continue",   "default",        "do",
+    "double",     "else",       "enum",           "extern",
+    "float",      "for",        "goto",           "if",
+    "int",        "long",       "register",       "return",
+    "short",      "signed",     "sizeof",         "static",
+    "struct",     "switch",     "typedef",        "union",
+    "unsigned",   "void",       "volatile",       "while",
+    "inline",     "restrict",   "_Bool",          "_Complex",
+    "_Imaginary", "_Alignas",   "_Alignof",       "_Atomic",
+    "_Generic",   "_Noreturn",  "_Static_assert", "_Thread_local",
+    "alignas",    "alignof",    "bool",           "constexpr",
+    "false",      "nullptr",    "static_assert",  "thread_local",
+    "true",       "typeof",     "typeof_unqual",  "_BitInt",
+    "_Decimal32", "_Decimal64", "_Decimal128"};
+
 namespace {
 
 enum modern_class : std::uint8_t {
@@ -62,16 +80,42 @@ constexpr std::uint8_t make_punct_step(int c)
     return k == MC_SLASH || k == MC_DOT || k == MC_BACKSLASH ? 2 : 0;
 }
 
-// A byte's class and its punctuation step side by side: one table, whose
-// place the scan keeps at hand.
+constexpr std::size_t length_of(const char* k)
+{
+    std::size_t n = 0;
+    while (k[n]) ++n;
+    return n;
+}
+
+// Bit n is set when a keyword of n characters begins with c: most words
+// are told from every keyword by it, before a probe of the keyword set.
+// No keyword is longer than 15.
+constexpr std::uint16_t make_keyword_lengths(int c)
+{
+    std::uint16_t bits = 0;
+    for (const char* k : modern_keywords)
+        if (static_cast<unsigned char>(*k) == c) bits = std::uint16_t(bits | 1u << length_of(k));
+    return bits;
+}
+
+static_assert([] {
+    for (const char* k : modern_keywords)
+        if (length_of(k) > 15) return false;
+    return true;
+}());
+
+// A byte's class, its punctuation step and the lengths of the keywords it
+// begins side by side: one table, whose place the scan keeps at hand.
 struct byte_kind {
     std::uint8_t cls;
     std::uint8_t punct_step;
+    std::uint16_t keyword_lengths;
 };
 
 constexpr std::array<byte_kind, 256> byte_kinds = [] {
     std::array<byte_kind, 256> t{};
-    for (int c = 0; c < 256; ++c) t[std::size_t(c)] = {make_class(c), make_punct_step(c)};
+    for (int c = 0; c < 256; ++c)
+        t[std::size_t(c)] = {make_class(c), make_punct_step(c), make_keyword_lengths(c)};
     return t;
 }();
 
@@ -82,24 +126,6 @@ inline bool digit(char c) { return c >= '0' && c <= '9'; }
 inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
 } // namespace
-
-// The 59 keywords of C23, compared on the whole word, case kept.
-const char* const modern_keywords[MODERN_KEYWORDS] = {
-    "auto",       "break",      "case",           "char",
-    "const",      "continue",   "default",        "do",
-    "double",     "else",       "enum",           "extern",
-    "float",      "for",        "goto",           "if",
-    "int",        "long",       "register",       "return",
-    "short",      "signed",     "sizeof",         "static",
-    "struct",     "switch",     "typedef",        "union",
-    "unsigned",   "void",       "volatile",       "while",
-    "inline",     "restrict",   "_Bool",          "_Complex",
-    "_Imaginary", "_Alignas",   "_Alignof",       "_Atomic",
-    "_Generic",   "_Noreturn",  "_Static_assert", "_Thread_local",
-    "alignas",    "alignof",    "bool",           "constexpr",
-    "false",      "nullptr",    "static_assert",  "thread_local",
-    "true",       "typeof",     "typeof_unqual",  "_BitInt",
-    "_Decimal32", "_Decimal64", "_Decimal128"};
 
 namespace {
 
@@ -315,18 +341,10 @@ inline const char* skip_punct(const char* p)
     }
 }
 
-// Bit n of keyword_lengths[c] is set when a keyword of n characters begins
-// with c: most words are told from every keyword by it, before a probe of
-// the keyword set.  A word of 64 characters or more may pass it.
-const auto keyword_lengths = [] {
-    std::array<std::uint64_t, 256> t{};
-    for (const char* k : keywords) t[static_cast<unsigned char>(*k)] |= 1ull << std::strlen(k);
-    return t;
-}();
-
+// Whether a keyword may be the word of n characters (n at most 15) at w.
 inline bool may_be_keyword(const char* w, std::size_t n)
 {
-    return (keyword_lengths[static_cast<unsigned char>(*w)] >> (n & 63)) & 1;
+    return (byte_kinds[static_cast<unsigned char>(*w)].keyword_lengths >> n) & 1;
 }
 
 // Past the run of blanks that begins at p: mostly one blank, or a line's
