@@ -132,64 +132,57 @@ namespace {
 const auto& keywords = modern_keywords;
 
 // The keywords in a set hashed without collisions: a word is known by one
-// probe of a small index, which names the keyword to compare it with: its
-// length, its first eight characters (zeros after them) and, when longer,
-// its last eight.  A word's first eight bytes are read whole; the scan's
-// slack after the line makes room for that.
+// probe of a small index, which names the keyword to compare it with, its
+// first 16 bytes (zeros after it) against the word's.  The hash is of the
+// word's length, its first eight characters (zeros after them) and its
+// last two.  A word's first 16 bytes are read whole; the scan's slack after
+// the line makes room for that.
 constexpr int KEYWORD_BITS = 10;
 
-struct keyword_entry {
-    std::uint64_t lo = 0, tail = 0;
-    std::size_t len = 0;
+struct alignas(16) keyword_entry {
+    std::array<char, 16> text{};
 };
 
 struct keyword_table {
     std::uint64_t mul = 0;
     std::array<std::uint8_t, 1u << KEYWORD_BITS> index{}; // 0, or 1 + a keyword's place
     std::array<keyword_entry, std::size(keywords) + 1> entries{};
-    std::size_t slot(std::uint64_t lo, std::uint64_t tail, std::size_t n) const
+    std::size_t slot(std::uint64_t lo, std::uint16_t last, std::size_t n) const
     {
-        return std::size_t(((lo ^ n ^ (tail * 0xff51afd7ed558ccdull)) * mul) >>
+        return std::size_t(((lo ^ n ^ (last * 0xff51afd7ed558ccdull)) * mul) >>
                            (64 - KEYWORD_BITS));
     }
 };
 
-// The first n bytes of a word, for n of 0 to 8.
-const auto first_bytes = [] {
-    std::array<std::uint64_t, 9> t{};
-    for (std::size_t n = 0; n <= 8; ++n) std::memset(&t[n], 0xff, n);
-    return t;
-}();
+static_assert([] {
+    for (const char* k : modern_keywords)
+        if (length_of(k) < 2) return false;
+    return true;
+}());
 
-inline std::uint64_t word_lo(const char* text, std::size_t n)
+// The last two characters of a word of n, at least two.
+inline std::uint16_t last_two(const char* text, std::size_t n)
 {
-    std::uint64_t w;
-    std::memcpy(&w, text, 8);
-    return w & first_bytes[std::min<std::size_t>(n, 8)];
-}
-
-// The last eight characters of a word longer than eight, else 0.
-inline std::uint64_t word_tail(const char* text, std::size_t n)
-{
-    std::uint64_t w = 0;
-    if (n > 8) std::memcpy(&w, text + n - 8, 8);
+    std::uint16_t w;
+    std::memcpy(&w, text + n - 2, 2);
     return w;
 }
 
 const keyword_table keyword_set = [] {
     keyword_table t;
-    for (std::size_t i = 0; i < std::size(keywords); ++i) {
-        const std::size_t n = std::strlen(keywords[i]);
+    for (std::size_t i = 0; i < std::size(keywords); ++i)
+        std::memcpy(t.entries[i + 1].text.data(), keywords[i], std::strlen(keywords[i]));
+    auto slot_of = [&t](const keyword_entry& k) {
+        const std::size_t n = std::strlen(k.text.data());
         std::uint64_t lo = 0;
-        std::memcpy(&lo, keywords[i], std::min<std::size_t>(n, 8));
-        t.entries[i + 1] = {lo, word_tail(keywords[i], n), n};
-    }
+        std::memcpy(&lo, k.text.data(), 8);
+        return t.slot(lo, last_two(k.text.data(), n), n);
+    };
     for (t.mul = 0x9e3779b97f4a7c15ull;; t.mul += 2 * 0x632be59bd9b4e019ull) {
         t.index = {};
         bool clash = false;
         for (std::size_t i = 1; i < t.entries.size() && !clash; ++i) {
-            const keyword_entry& k = t.entries[i];
-            std::uint8_t& slot = t.index[t.slot(k.lo, k.tail, k.len)];
+            std::uint8_t& slot = t.index[slot_of(t.entries[i])];
             clash = slot != 0;
             slot = std::uint8_t(i);
         }
@@ -197,15 +190,15 @@ const keyword_table keyword_set = [] {
     }
 }();
 
-// 1 + the keyword's place in modern_keywords, 0 when the word is none.
-// Entry 0 has length 0, which no word has.  A word of any length may be
-// looked up: it is compared on its length first.
-[[gnu::always_inline]] inline std::uint8_t keyword_of(const char* text, std::size_t n)
+// 1 + the keyword's place in modern_keywords, 0 when the word of n
+// characters at text is none; n is at least 2 and at most 15, head the 16
+// bytes at text.  Entry 0 is empty, which no word is.
+[[gnu::always_inline]] inline std::uint8_t keyword_of(const char* text, head_t head, std::size_t n)
 {
-    const std::uint64_t lo = word_lo(text, n), tail = word_tail(text, n);
-    const std::uint8_t i = keyword_set.index[keyword_set.slot(lo, tail, n)];
-    const keyword_entry& k = keyword_set.entries[i];
-    return k.len == n && k.lo == lo && k.tail == tail ? i : 0;
+    const auto word = word_head(text, head, n);
+    const std::uint8_t i =
+        keyword_set.index[keyword_set.slot(head_low(word), last_two(text, n), n)];
+    return same_head(word, keyword_set.entries[i].text.data()) ? i : 0;
 }
 
 // "L", "u", "U" and "u8" right before a quote are part of the literal.
@@ -341,7 +334,8 @@ inline const char* skip_punct(const char* p)
     }
 }
 
-// Whether a keyword may be the word of n characters (n at most 15) at w.
+// Whether a keyword may be the word of n characters (n at most 15) at w:
+// then n is at least 2.
 inline bool may_be_keyword(const char* w, std::size_t n)
 {
     return (byte_kinds[static_cast<unsigned char>(*w)].keyword_lengths >> n) & 1;
@@ -593,7 +587,8 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                     p -= p[-1] == '\n';
                     goto word_done;
                 }
-                if (const std::uint8_t k = may_be_keyword(begin, n) ? keyword_of(begin, n) : 0) {
+                if (const std::uint8_t k =
+                        may_be_keyword(begin, n) ? keyword_of(begin, word, n) : 0) {
                     t->kind = MT_KEYWORD;
                     t->keyword = std::uint8_t(k - 1);
                     p += after == MC_BLANK; // a keyword is most often followed by a blank

@@ -135,6 +135,33 @@ inline void put_word_key(char* key, const char* word, head_t head, std::size_t n
     put_key(key, word, head, n < 8 ? n : 8, 10);
 }
 
+// A word's first n bytes (n at most 16) and zeros after them, one value
+// by which two words are compared.
+struct word_head_t {
+    std::array<char, 16> bytes{};
+};
+
+inline word_head_t word_head(const char* word, head_t, std::size_t n)
+{
+    word_head_t h;
+    std::memcpy(h.bytes.data(), word, n);
+    return h;
+}
+
+// Its first eight bytes, as one number.
+inline std::uint64_t head_low(const word_head_t& word)
+{
+    std::uint64_t w;
+    std::memcpy(&w, word.bytes.data(), 8);
+    return w;
+}
+
+// Whether it is the 16 bytes at text.
+inline bool same_head(const word_head_t& word, const char* text)
+{
+    return std::memcmp(word.bytes.data(), text, 16) == 0;
+}
+
 // The word's first eight bytes, as one number.
 inline std::uint64_t first_word(const char* word, head_t)
 {

@@ -302,6 +302,34 @@ inline void put_word_key(char* key, const char*, __m128i head, std::size_t n)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(key), _mm_or_si128(first16, load(m.pad.data())));
 }
 
+// A word's first n bytes (n at most 16) and zeros after them, one value
+// by which two words are compared.
+struct alignas(16) head_mask {
+    std::array<char, 16> keep;
+};
+const auto word_head_masks = [] {
+    std::array<head_mask, 17> t{};
+    for (std::size_t n = 0; n < t.size(); ++n)
+        for (std::size_t i = 0; i < 16; ++i) t[n].keep[i] = i < n ? char(0xff) : 0;
+    return t;
+}();
+
+inline __m128i word_head(const char*, __m128i head, std::size_t n)
+{
+    return _mm_and_si128(head,
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(&word_head_masks[n])));
+}
+
+// Its first eight bytes, as one number.
+inline std::uint64_t head_low(__m128i word) { return std::uint64_t(_mm_cvtsi128_si64(word)); }
+
+// Whether it is the 16 bytes at text, which is aligned to 16.
+inline bool same_head(__m128i word, const char* text)
+{
+    return mask_of(_mm_cmpeq_epi8(word, _mm_load_si128(reinterpret_cast<const __m128i*>(text)))) ==
+           0xffff;
+}
+
 // The word's first eight bytes, as one number.
 inline std::uint64_t first_word(const char*, __m128i head)
 {
