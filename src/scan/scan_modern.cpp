@@ -555,7 +555,12 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 p = skip_number(p, steps);
             else
                 ++p;
-            break;
+            t->text = begin;
+            t->len = std::size_t(p - begin);
+            if (++item == out + Room && Bounded) return paused(s, b, p, 0, at, ends, Room);
+            // A number is most often followed by punctuation: no switch.
+            if (cls(p) == MC_OTHER) goto punctuation;
+            continue;
         case MC_DOT:
             if (digit(p[1])) {
                 t->kind = MT_NUMBER;
