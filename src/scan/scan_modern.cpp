@@ -87,13 +87,16 @@ constexpr std::size_t length_of(const char* k)
     return n;
 }
 
-// Bit n is set when a keyword of n characters begins with c: most words
-// are told from every keyword by it, before a probe of the keyword set.
-// No keyword is longer than 15.
-constexpr std::uint16_t make_keyword_lengths(int c)
+// Bit n is set when a keyword of n characters begins with c, or a
+// literal's prefix ("L", "u", "U", "u8"): most words are told from every
+// keyword and prefix by it, before a probe of the keyword set.  No keyword
+// is longer than 15.
+constexpr std::uint16_t make_special_lengths(int c)
 {
     std::uint16_t bits = 0;
     for (const char* k : modern_keywords)
+        if (static_cast<unsigned char>(*k) == c) bits = std::uint16_t(bits | 1u << length_of(k));
+    for (const char* k : {"L", "u", "U", "u8"})
         if (static_cast<unsigned char>(*k) == c) bits = std::uint16_t(bits | 1u << length_of(k));
     return bits;
 }
@@ -104,18 +107,18 @@ static_assert([] {
     return true;
 }());
 
-// A byte's class, its punctuation step and the lengths of the keywords it
-// begins side by side: one table, whose place the scan keeps at hand.
+// A byte's class, its punctuation step and the lengths of the keywords and
+// prefixes it begins side by side: one table, whose place the scan keeps at hand.
 struct byte_kind {
     std::uint8_t cls;
     std::uint8_t punct_step;
-    std::uint16_t keyword_lengths;
+    std::uint16_t special_lengths;
 };
 
 constexpr std::array<byte_kind, 256> byte_kinds = [] {
     std::array<byte_kind, 256> t{};
     for (int c = 0; c < 256; ++c)
-        t[std::size_t(c)] = {make_class(c), make_punct_step(c), make_keyword_lengths(c)};
+        t[std::size_t(c)] = {make_class(c), make_punct_step(c), make_special_lengths(c)};
     return t;
 }();
 
@@ -134,9 +137,8 @@ const auto& keywords = modern_keywords;
 // The keywords in a set hashed without collisions: a word is known by one
 // probe of a small index, which names the keyword to compare it with, its
 // first 16 bytes (zeros after it) against the word's.  The hash is of the
-// word's length, its first eight characters (zeros after them) and its
-// last two.  A word's first 16 bytes are read whole; the scan's slack after
-// the line makes room for that.
+// word's length and those 16 bytes.  A word's first 16 bytes are read
+// whole; the scan's slack after the line makes room for that.
 constexpr int KEYWORD_BITS = 10;
 
 struct alignas(16) keyword_entry {
@@ -147,36 +149,21 @@ struct keyword_table {
     std::uint64_t mul = 0;
     std::array<std::uint8_t, 1u << KEYWORD_BITS> index{}; // 0, or 1 + a keyword's place
     std::array<keyword_entry, std::size(keywords) + 1> entries{};
-    std::size_t slot(std::uint64_t lo, std::uint16_t last, std::size_t n) const
+    std::size_t slot(std::uint64_t lo, std::uint64_t hi, std::size_t n) const
     {
-        return std::size_t(((lo ^ n ^ (last * 0xff51afd7ed558ccdull)) * mul) >>
-                           (64 - KEYWORD_BITS));
+        return std::size_t(((lo ^ n ^ (hi * 0xff51afd7ed558ccdull)) * mul) >> (64 - KEYWORD_BITS));
     }
 };
-
-static_assert([] {
-    for (const char* k : modern_keywords)
-        if (length_of(k) < 2) return false;
-    return true;
-}());
-
-// The last two characters of a word of n, at least two.
-inline std::uint16_t last_two(const char* text, std::size_t n)
-{
-    std::uint16_t w;
-    std::memcpy(&w, text + n - 2, 2);
-    return w;
-}
 
 const keyword_table keyword_set = [] {
     keyword_table t;
     for (std::size_t i = 0; i < std::size(keywords); ++i)
         std::memcpy(t.entries[i + 1].text.data(), keywords[i], std::strlen(keywords[i]));
     auto slot_of = [&t](const keyword_entry& k) {
-        const std::size_t n = std::strlen(k.text.data());
-        std::uint64_t lo = 0;
+        std::uint64_t lo, hi;
         std::memcpy(&lo, k.text.data(), 8);
-        return t.slot(lo, last_two(k.text.data(), n), n);
+        std::memcpy(&hi, k.text.data() + 8, 8);
+        return t.slot(lo, hi, std::strlen(k.text.data()));
     };
     for (t.mul = 0x9e3779b97f4a7c15ull;; t.mul += 2 * 0x632be59bd9b4e019ull) {
         t.index = {};
@@ -191,13 +178,12 @@ const keyword_table keyword_set = [] {
 }();
 
 // 1 + the keyword's place in modern_keywords, 0 when the word of n
-// characters at text is none; n is at least 2 and at most 15, head the 16
-// bytes at text.  Entry 0 is empty, which no word is.
+// characters at text is none; n is at most 15, head the 16 bytes at text.
+// Entry 0 is empty, which no word is.
 [[gnu::always_inline]] inline std::uint8_t keyword_of(const char* text, head_t head, std::size_t n)
 {
     const auto word = word_head(text, head, n);
-    const std::uint8_t i =
-        keyword_set.index[keyword_set.slot(head_low(word), last_two(text, n), n)];
+    const std::uint8_t i = keyword_set.index[keyword_set.slot(head_low(word), head_high(word), n)];
     return same_head(word, keyword_set.entries[i].text.data()) ? i : 0;
 }
 
@@ -334,11 +320,11 @@ inline const char* skip_punct(const char* p)
     }
 }
 
-// Whether a keyword may be the word of n characters (n at most 15) at w:
-// then n is at least 2.
-inline bool may_be_keyword(const char* w, std::size_t n)
+// Whether a keyword or a literal's prefix may be the word of n characters
+// (n at most 15) at w.
+inline bool may_be_special(const char* w, std::size_t n)
 {
-    return (byte_kinds[static_cast<unsigned char>(*w)].keyword_lengths >> n) & 1;
+    return (byte_kinds[static_cast<unsigned char>(*w)].special_lengths >> n) & 1;
 }
 
 // Past the run of blanks that begins at p: mostly one blank, or a line's
@@ -585,19 +571,20 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                 p += n;
                 after = cls(p);
                 t->len = n;
-                if (after == MC_QUOTE && is_prefix(begin, n)) {
-                    t->kind = MT_LITERAL;
-                    if (!(p = skip_literal(p))) return spliced(s, b, at, ends, begin);
-                    t->len = std::size_t(p - begin);
-                    p -= p[-1] == '\n';
-                    goto word_done;
-                }
-                if (const std::uint8_t k =
-                        may_be_keyword(begin, n) ? keyword_of(begin, word, n) : 0) {
-                    t->kind = MT_KEYWORD;
-                    t->keyword = std::uint8_t(k - 1);
-                    p += after == MC_BLANK; // a keyword is most often followed by a blank
-                    goto word_done;
+                if (may_be_special(begin, n)) {
+                    if (after == MC_QUOTE && is_prefix(begin, n)) {
+                        t->kind = MT_LITERAL;
+                        if (!(p = skip_literal(p))) return spliced(s, b, at, ends, begin);
+                        t->len = std::size_t(p - begin);
+                        p -= p[-1] == '\n';
+                        goto word_done;
+                    }
+                    if (const std::uint8_t k = keyword_of(begin, word, n)) {
+                        t->kind = MT_KEYWORD;
+                        t->keyword = std::uint8_t(k - 1);
+                        p += after == MC_BLANK; // a keyword is most often followed by a blank
+                        goto word_done;
+                    }
                 }
                 // The key: the word cut to sym_len and blanks; "()" goes
                 // in below.

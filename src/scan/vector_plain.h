@@ -156,6 +156,14 @@ inline std::uint64_t head_low(const word_head_t& word)
     return w;
 }
 
+// Its last eight bytes, as one number.
+inline std::uint64_t head_high(const word_head_t& word)
+{
+    std::uint64_t w;
+    std::memcpy(&w, word.bytes.data() + 8, 8);
+    return w;
+}
+
 // Whether it is the 16 bytes at text.
 inline bool same_head(const word_head_t& word, const char* text)
 {

@@ -323,6 +323,12 @@ inline __m128i word_head(const char*, __m128i head, std::size_t n)
 // Its first eight bytes, as one number.
 inline std::uint64_t head_low(__m128i word) { return std::uint64_t(_mm_cvtsi128_si64(word)); }
 
+// Its last eight bytes, as one number.
+inline std::uint64_t head_high(__m128i word)
+{
+    return std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(word, word)));
+}
+
 // Whether it is the 16 bytes at text, which is aligned to 16.
 inline bool same_head(__m128i word, const char* text)
 {
