@@ -147,7 +147,8 @@ struct alignas(16) keyword_entry {
 
 struct keyword_table {
     std::uint64_t mul = 0;
-    std::array<std::uint8_t, 1u << KEYWORD_BITS> index{}; // 0, or 1 + a keyword's place
+    // A keyword's place, or that of the empty entry after the keywords.
+    std::array<std::uint8_t, 1u << KEYWORD_BITS> index{};
     std::array<keyword_entry, std::size(keywords) + 1> entries{};
     std::size_t slot(std::uint64_t lo, std::uint64_t hi, std::size_t n) const
     {
@@ -158,7 +159,7 @@ struct keyword_table {
 const keyword_table keyword_set = [] {
     keyword_table t;
     for (std::size_t i = 0; i < std::size(keywords); ++i)
-        std::memcpy(t.entries[i + 1].text.data(), keywords[i], std::strlen(keywords[i]));
+        std::memcpy(t.entries[i].text.data(), keywords[i], std::strlen(keywords[i]));
     auto slot_of = [&t](const keyword_entry& k) {
         std::uint64_t lo, hi;
         std::memcpy(&lo, k.text.data(), 8);
@@ -166,25 +167,26 @@ const keyword_table keyword_set = [] {
         return t.slot(lo, hi, std::strlen(k.text.data()));
     };
     for (t.mul = 0x9e3779b97f4a7c15ull;; t.mul += 2 * 0x632be59bd9b4e019ull) {
-        t.index = {};
+        t.index.fill(std::uint8_t(std::size(keywords)));
         bool clash = false;
-        for (std::size_t i = 1; i < t.entries.size() && !clash; ++i) {
+        for (std::size_t i = 0; i < std::size(keywords) && !clash; ++i) {
             std::uint8_t& slot = t.index[slot_of(t.entries[i])];
-            clash = slot != 0;
+            clash = slot != std::size(keywords);
             slot = std::uint8_t(i);
         }
         if (!clash) return t;
     }
 }();
 
-// 1 + the keyword's place in modern_keywords, 0 when the word of n
-// characters at text is none; n is at most 15, head the 16 bytes at text.
-// Entry 0 is empty, which no word is.
-[[gnu::always_inline]] inline std::uint8_t keyword_of(const char* text, head_t head, std::size_t n)
+// Whether the word of n characters at text is a keyword, whose place in
+// modern_keywords goes to k; n is at most 15, head the 16 bytes at text.
+// The empty entry is no word.
+[[gnu::always_inline]] inline bool is_keyword(const char* text, head_t head, std::size_t n,
+                                              std::uint8_t& k)
 {
     const auto word = word_head(text, head, n);
-    const std::uint8_t i = keyword_set.index[keyword_set.slot(head_low(word), head_high(word), n)];
-    return same_head(word, keyword_set.entries[i].text.data()) ? i : 0;
+    k = keyword_set.index[keyword_set.slot(head_low(word), head_high(word), n)];
+    return same_head(word, keyword_set.entries[k].text.data());
 }
 
 // "L", "u", "U" and "u8" right before a quote are part of the literal.
@@ -579,9 +581,9 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
                         p -= p[-1] == '\n';
                         goto word_done;
                     }
-                    if (const std::uint8_t k = keyword_of(begin, word, n)) {
+                    if (std::uint8_t k; is_keyword(begin, word, n, k)) {
                         t->kind = MT_KEYWORD;
-                        t->keyword = std::uint8_t(k - 1);
+                        t->keyword = k;
                         p += after == MC_BLANK; // a keyword is most often followed by a blank
                         goto word_done;
                     }
