@@ -72,12 +72,16 @@ constexpr std::uint8_t make_class(int c)
 
 // How a run of punctuation takes a byte: 1 goes on it (punctuation and
 // "#"), 2 goes on it unless a comment, a number or a splice starts there
-// ("/", "." and "\\"), 0 ends it.
+// ("/", "." and "\\"), PUNCT_ENDS with 1 or 2 ends it.
+constexpr std::uint8_t PUNCT_ENDS = 0x80;
 constexpr std::uint8_t make_punct_step(int c)
 {
     const std::uint8_t k = make_class(c);
     if (k == MC_OTHER || k == MC_HASH) return 1;
-    return k == MC_SLASH || k == MC_DOT || k == MC_BACKSLASH ? 2 : 0;
+    if (k == MC_SLASH || k == MC_DOT || k == MC_BACKSLASH) return 2;
+    // A run ends here; a single punctuator before c is stepped over with
+    // the one blank that most often follows it.
+    return PUNCT_ENDS | (c == ' ' ? 2 : 1);
 }
 
 constexpr std::size_t length_of(const char* k)
@@ -315,7 +319,7 @@ inline const char* skip_punct(const char* p)
 {
     for (++p;; ++p) {
         const std::uint8_t k = punct_step(static_cast<unsigned char>(*p));
-        if (k == 0) return p;
+        if (k & PUNCT_ENDS) return p;
         if (k == 1) continue;
         if (*p == '/' ? p[1] == '*' || p[1] == '/' : *p == '.' ? digit(p[1]) : p[1] == '\n')
             return p;
@@ -627,10 +631,10 @@ template <std::size_t Room, bool Bounded, std::size_t Width = 0>
             pt.text = p;
             // Most runs are one byte, and many end at a blank: stepped over
             // here, not by the switch.
-            const unsigned char next = static_cast<unsigned char>(p[1]);
-            if (punct_step(next) == 0) {
+            const std::uint8_t next = punct_step(static_cast<unsigned char>(p[1]));
+            if (__builtin_expect(next & PUNCT_ENDS, 1)) {
                 pt.len = 1;
-                p += 1 + (next == ' ');
+                p += next & 3;
             } else {
                 const char* const run = p;
                 p = skip_punct(p);
