@@ -262,14 +262,10 @@ constexpr unsigned number_goes_on = 1u << MC_IDENT | 1u << MC_DIGIT | 1u << MC_D
 // end of the text), in_comment still 1.
 const char* close_comment(const char* p, int& in_comment)
 {
-    for (;; ++p) {
-        p = star_lf_or_end(p);
-        if (*p != '*') return p;
-        if (p[1] == '/') {
-            in_comment = 0;
-            return p + 2;
-        }
-    }
+    p = close_lf_or_end(p);
+    if (*p != '*') return p;
+    in_comment = 0;
+    return p + 2;
 }
 
 // Past blanks, tabs and comments that close on this line: at a "//", or at

@@ -100,6 +100,13 @@ inline const char* blank_end(const char* p)
     return p;
 }
 
+// The first "*/", line feed or terminator at or after p.
+[[maybe_unused]] const char* close_lf_or_end(const char* p)
+{
+    while (!(*p == '*' && p[1] == '/') && *p != '\n' && *p != '\0') ++p;
+    return p;
+}
+
 // The first line feed or terminator at or after p.
 [[maybe_unused]] const char* lf_or_end(const char* p)
 {

@@ -119,6 +119,19 @@ inline const char* blank_end(const char* p)
     }
 }
 
+// The first "*/", line feed or terminator at or after p: the "*" of a
+// "*/" is found by the "/" in the vector one byte on, which the slack after
+// the terminator makes room for.
+[[maybe_unused]] const char* close_lf_or_end(const char* p)
+{
+    for (;; p += 16) {
+        __m128i v = load(p);
+        __m128i close = _mm_and_si128(is_byte(v, '*'), is_byte(load(p + 1), '/'));
+        __m128i stop = _mm_or_si128(close, _mm_or_si128(is_byte(v, '\n'), is_byte(v, '\0')));
+        if (unsigned m = mask_of(stop)) return first(p, m);
+    }
+}
+
 // The first line feed or terminator at or after p.
 [[maybe_unused]] const char* lf_or_end(const char* p)
 {
