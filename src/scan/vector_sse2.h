@@ -120,8 +120,8 @@ inline const char* blank_end(const char* p)
 }
 
 // The first "*/", line feed or terminator at or after p: the "*" of a
-// "*/" is found by the "/" in the vector one byte on, which the slack after
-// the terminator makes room for.
+// "*/" is found by the "/" in the vector one byte on, whose load ends at
+// most SCAN_SLACK bytes past the terminator.
 [[maybe_unused]] const char* close_lf_or_end(const char* p)
 {
     for (;; p += 16) {
