@@ -459,95 +459,82 @@ std::size_t key_lines(const walk_places& wk, std::size_t i, std::uint32_t refs)
     return lines_of(&order[i], order.data() + end);
 }
 
-// The body lines the keys of places [begin, end) take.
-std::size_t lines_in(const walk_places& wk, std::size_t begin, std::size_t end)
-{
-    std::size_t lines = 0;
-    for (std::size_t i = begin; i < end; ++i)
-        if (const std::uint32_t refs = wk.order[i].key_refs) lines += key_lines(wk, i, refs);
-    return lines;
-}
-
-// Where a stretch of the walk begins: its first place and the page state
-// the print is in there.
-struct stretch_start {
+// A part of the cut, before its page state is known: where it begins in
+// the walk, and the body lines of its stretch before it.
+struct part_start {
     std::size_t at;
-    int page_no, page_lines;
+    std::size_t lines_before;
 };
 
-// Cuts places [from.at, end) into parts of about PART_BYTES each, at keys,
-// each with a writer that starts where the parts before it leave `w` (its
-// sink unset); the first part begins at the first key.
-void cut_stretch(const page_writer& w, const walk_places& wk, stretch_start from, std::size_t end,
-                 std::vector<print_part>& parts)
+// Cuts places [begin, end), which start at a key, into parts of about
+// PART_BYTES each, at keys; returns the body lines of the stretch.
+std::size_t cut_stretch(const walk_places& wk, std::size_t begin, std::size_t end,
+                        std::vector<part_start>& parts)
 {
     const walk_order& order = wk.order;
-    const std::size_t name_width = std::size_t(settings.token_width);
     const std::size_t width = line_width();
-    int pg = from.page_no, pl = from.page_lines;
+    std::size_t lines = 0;
     std::size_t bytes = PART_BYTES;
-    for (std::size_t i = from.at; i < end; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         std::uint32_t refs = order[i].key_refs;
         if (refs == 0) continue;
         if (bytes >= PART_BYTES) {
-            if (!parts.empty()) parts.back().end = i;
-            print_part& part = parts.emplace_back();
-            part.begin = i;
-            part.end = end;
-            part.pages.heading = w.heading;
-            part.pages.page_no = pg;
-            part.pages.page_lines = pl;
-            if (i > 0)
-                keep_name(part.pages, name_of(order[i - 1]), name_width);
-            else
-                std::memcpy(part.pages.last_name, w.last_name, sizeof w.last_name);
+            parts.push_back({i, lines});
             bytes = 0;
         }
-        const std::size_t lines = key_lines(wk, i, refs);
-        bytes += lines * width + 5 * refs;
-        count_lines(pg, pl, lines);
+        const std::size_t key = key_lines(wk, i, refs);
+        bytes += key * width + 5 * refs;
+        lines += key;
     }
+    return lines;
 }
 
 // Cuts the walk into parts of about PART_BYTES each, at keys, each with a
 // writer that starts where the parts before it leave `w` (its sink unset).
-// The walk is taken in as many stretches as there are threads, each cut on
-// its own thread once the lines of the stretches before it are counted,
-// also on their own threads: a part's page state is the sum of the lines
-// before it.
+// The walk is cut in as many stretches as there are threads, each on its
+// own thread, counting its lines from its own start; a part's page state
+// is then the sum of the lines before it.
 std::vector<print_part> cut_parts(const page_writer& w, const walk_places& wk, unsigned threads)
 {
     const walk_order& order = wk.order;
     const std::size_t n = order.size();
+    const std::size_t name_width = std::size_t(settings.token_width);
     const std::size_t count = std::max(1u, threads);
-    std::vector<stretch_start> from(count + 1, {n, 0, 0});
-    from[0].at = 0;
+    std::vector<std::size_t> from(count + 1, n);
+    from[0] = 0;
     for (std::size_t k = 1; k < count; ++k) {
-        std::size_t at = std::max(n * k / count, from[k - 1].at);
+        std::size_t at = std::max(n * k / count, from[k - 1]);
         while (at < n && order[at].key_refs == 0) ++at;
-        from[k].at = at;
+        from[k] = at;
     }
+    std::vector<std::vector<part_start>> cut(count);
     std::vector<std::size_t> lines(count);
-    auto in_stretches = [&](const std::function<void(std::size_t)>& task) {
-        if (count == 1)
-            task(0);
-        else if (run_parallel(count, task) < count)
-            out_of_memory();
-    };
-    in_stretches([&](std::size_t k) {
-        lines[k] = k + 1 < count ? lines_in(wk, from[k].at, from[k + 1].at) : 0;
-    });
+    auto stretch = [&](std::size_t k) { lines[k] = cut_stretch(wk, from[k], from[k + 1], cut[k]); };
+    if (count == 1)
+        stretch(0);
+    else if (run_parallel(count, stretch) < count)
+        out_of_memory();
+    std::vector<print_part> parts;
     int pg = w.page_no, pl = w.page_lines;
     for (std::size_t k = 0; k < count; ++k) {
-        from[k].page_no = pg;
-        from[k].page_lines = pl;
-        count_lines(pg, pl, lines[k]);
+        std::size_t counted = 0; // lines of the stretch that pg and pl are past
+        for (const part_start& c : cut[k]) {
+            count_lines(pg, pl, c.lines_before - counted);
+            counted = c.lines_before;
+            if (!parts.empty()) parts.back().end = c.at;
+            print_part& part = parts.emplace_back();
+            part.begin = c.at;
+            part.end = n;
+            part.pages.heading = w.heading;
+            part.pages.page_no = pg;
+            part.pages.page_lines = pl;
+            if (c.at > 0)
+                keep_name(part.pages, name_of(order[c.at - 1]), name_width);
+            else
+                std::memcpy(part.pages.last_name, w.last_name, sizeof w.last_name);
+        }
+        count_lines(pg, pl, lines[k] - counted);
     }
-    std::vector<std::vector<print_part>> cut(count);
-    in_stretches([&](std::size_t k) { cut_stretch(w, wk, from[k], from[k + 1].at, cut[k]); });
-    std::vector<print_part> parts;
-    for (std::vector<print_part>& c : cut)
-        for (print_part& part : c) parts.push_back(std::move(part));
     return parts;
 }
 
