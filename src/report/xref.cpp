@@ -98,6 +98,8 @@ char* put_field(char* p, int v, int fw)
 // What the print reads of the walk, and which file tags hold a line feed.
 struct walk_places {
     const walk_order& order;
+    const big_array<std::uint32_t>& ident_ends;
+    const big_array<const char*>& tokens; // beside ident_ends
     const std::vector<std::array<char, 8>>& tags;
     const std::vector<char>& wide_tags; // beside tags: WIDE_LINES, MARKED_LINES
     const std::vector<char>& lf_tags;   // beside tags: a line feed in the tag
@@ -307,13 +309,13 @@ char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, 
     return p;
 }
 
-// Prints one key: the walk's places [begin, end), the first naming it.
-void print_symbol(line_stage& st, const walk_places& wk, const walk_item* begin,
+// Prints one key: the walk's places [begin, end), of the identifier whose
+// token is `name`.
+void print_symbol(line_stage& st, const walk_places& wk, const char* name, const walk_item* begin,
                   const walk_item* end)
 {
     page_writer& w = st.w;
     const std::size_t width = std::size_t(settings.token_width);
-    const char* name = name_of(*begin);
     st.lf_in_tag = wk.lf_tags[begin->tag];
     char* const line = st.line;
     if (!same_name(name, w.last_name, width)) {
@@ -346,13 +348,15 @@ constexpr std::size_t PIECE_BYTES = 1 << 20;
 // Prints places [begin, end) of the walk, which start keys, to the writer's
 // sink; into pieces of the report's text when it has none.  The entries
 // lie about the table's memory in the order of the files: what the coming
-// places need is fetched ahead, the entry first, then its identifier, then
-// the identifier's key.
+// places need is fetched ahead, the entry first, then the end of its line
+// numbers; the tokens of the identifiers to come, a few ahead.
 void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std::size_t end)
 {
     constexpr std::size_t AHEAD = 24;
+    constexpr std::size_t TOKENS_AHEAD = 4;
     const walk_order& order = wk.order;
-    const std::size_t width = std::size_t(settings.token_width);
+    const std::uint32_t* const ends = wk.ident_ends.data();
+    const std::size_t idents = wk.ident_ends.size();
     w.line.resize(STAGE_BYTES + line_capacity());
     std::string piece;
     const bool to_report = !w.sink;
@@ -361,7 +365,11 @@ void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std:
         w.sink = &piece;
     }
     line_stage st{w, w.line.data(), w.line.data()};
-    std::size_t far = begin, mid = begin, near = begin;
+    // The identifier of place i: the first whose places end after it.
+    std::size_t id = std::size_t(std::upper_bound(ends, ends + idents, begin) - ends);
+    for (std::size_t t = id; t < std::min(idents, id + TOKENS_AHEAD); ++t)
+        __builtin_prefetch(wk.tokens[t]);
+    std::size_t far = begin, mid = begin;
     for (std::size_t i = begin; i < end;) {
         std::size_t j = i + 1;
         while (j < end && order[j].key_refs == 0) ++j;
@@ -369,12 +377,11 @@ void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std:
         // An entry's numbers may run on past the line its start is on.
         for (; mid < end && mid < j + AHEAD * 2 / 3; ++mid) {
             const sym_entry* e = order[mid].entry;
-            if (order[mid].key_refs) __builtin_prefetch(e->ident);
             __builtin_prefetch(e->lines() + e->count - 1);
         }
-        for (; near < end && near < j + AHEAD / 3; ++near)
-            if (order[near].key_refs) __builtin_prefetch(order[near].entry->ident->key + width);
-        print_symbol(st, wk, order.data() + i, order.data() + j);
+        for (; ends[id] <= i; ++id)
+            if (id + TOKENS_AHEAD < idents) __builtin_prefetch(wk.tokens[id + TOKENS_AHEAD]);
+        print_symbol(st, wk, wk.tokens[id], order.data() + i, order.data() + j);
         if (to_report && piece.size() >= PIECE_BYTES) {
             report_write_sunk(piece);
             piece.clear();
@@ -621,7 +628,7 @@ void print_tree(page_writer& w, const sym_walk& walk)
     std::vector<char> lf_tags(walk.tags.size());
     for (std::size_t t = 0; t < lf_tags.size(); ++t)
         lf_tags[t] = std::memchr(walk.tags[t].data(), '\n', 8) != nullptr;
-    const walk_places wk{order, walk.tags, walk.wide_tags, lf_tags};
+    const walk_places wk{order, walk.ident_ends, walk.tokens, walk.tags, walk.wide_tags, lf_tags};
     unsigned threads = worker_count();
     // A large table straight to the report is formatted in parallel, parts
     // written as they are done, each part starting where the last ended.

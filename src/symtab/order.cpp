@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,16 +94,22 @@ void sort_keys(ident_rec* begin, ident_rec* end, std::size_t at, std::size_t key
     }
 }
 
-// Gives every identifier its place in key order.  The identifiers go to
-// buckets by their keys' first two characters, and the buckets, cut into
-// as many stretches as there are parts, are sorted each on its own.
-void rank_idents(const std::vector<sym_ident*>& idents)
+// Gives every identifier its place in key order, and puts its token in
+// that place of `tokens`.  The identifiers go to buckets by their keys'
+// first two characters, and the buckets, cut into as many stretches as
+// there are parts, are sorted each on its own.
+void rank_idents(const std::vector<sym_ident*>& idents, big_array<const char*>& tokens)
 {
     constexpr std::size_t BUCKETS = 1 << 16;
     const std::size_t key_len = 2 * token_width();
     const std::size_t n = idents.size();
     big_array<ident_rec> recs, sorted;
     resize_or_fail(recs, n);
+    resize_or_fail(tokens, n);
+    auto place = [&](const ident_rec& r, std::size_t i) {
+        r.ident->rank = std::uint32_t(i);
+        tokens[i] = token_of(r.ident);
+    };
     in_ranges(n, [&](std::size_t b, std::size_t e) {
         for (std::size_t i = b; i < e; ++i) {
             if (i + 16 < e) __builtin_prefetch(idents[i + 16]);
@@ -114,7 +121,7 @@ void rank_idents(const std::vector<sym_ident*>& idents)
     // they save, file after file.
     if (n < BUCKETS / 4) {
         sort_keys(recs.data(), recs.data() + n, 0, key_len);
-        for (std::size_t i = 0; i < n; ++i) recs[i].ident->rank = std::uint32_t(i);
+        for (std::size_t i = 0; i < n; ++i) place(recs[i], i);
         return;
     }
     resize_or_fail(sorted, n);
@@ -154,8 +161,7 @@ void rank_idents(const std::vector<sym_ident*>& idents)
         for (std::size_t k = cut[p]; k < cut[p + 1]; ++k)
             if (bucket[k + 1] - bucket[k] > 1)
                 sort_keys(sorted.data() + bucket[k], sorted.data() + bucket[k + 1], 0, key_len);
-        for (std::size_t i = bucket[cut[p]]; i < bucket[cut[p + 1]]; ++i)
-            sorted[i].ident->rank = std::uint32_t(i);
+        for (std::size_t i = bucket[cut[p]]; i < bucket[cut[p + 1]]; ++i) place(sorted[i], i);
     });
 }
 
@@ -292,7 +298,7 @@ std::uint32_t file_of(const sym_walk& walk, const sym_entry* entry)
 void keys_in_order(const sym_keys& keys, sym_walk& walk)
 {
     walk_order& order = walk.order;
-    rank_idents(keys.idents);
+    rank_idents(keys.idents, walk.tokens);
     // Taken tag by tag, the files of one tag in their order, the entries
     // go to their identifier's place by a counting sort, which keeps that
     // order: each identifier's keys come out in key order.  Each part of
@@ -355,7 +361,9 @@ void keys_in_order(const sym_keys& keys, sym_walk& walk)
     // The last part's places have come to the ends of the identifiers'
     // entries.
     big_release(rank_of.block);
-    const std::uint32_t* ends = count[parts - 1].data();
+    std::swap(walk.ident_ends.block, count[parts - 1].block);
+    walk.ident_ends.n = idents;
+    const std::uint32_t* ends = walk.ident_ends.data();
     in_ranges(idents, [&](std::size_t b, std::size_t e) {
         for (std::size_t r = b; r < e; ++r)
             join_keys(order.data() + (r ? ends[r - 1] : 0), order.data() + ends[r]);

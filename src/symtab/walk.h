@@ -11,6 +11,9 @@
 // always 0: the one file).  A key is the run of places from one whose
 // key_refs is nonzero up to the next such; its places are of one tag,
 // those of one file after another, in the order the files were read.
+// The identifiers come in key order too, each with the run of places that
+// ident_ends tells (none for some): a reader that goes through the places
+// in order finds each one's token in `tokens` without going by the entry.
 #pragma once
 
 #include "platform/platform.h"
@@ -76,6 +79,8 @@ struct file_words {
 
 struct sym_walk {
     walk_order order;                      // the places of all keys, in key order
+    big_array<std::uint32_t> ident_ends;   // by identifier in key order: its places' end
+    big_array<const char*> tokens;         // beside ident_ends: its token (token_of)
     std::vector<std::array<char, 8>> tags; // the file tags, in order
     std::vector<char> wide_tags;           // beside tags: WIDE_LINES, MARKED_LINES
     std::vector<file_words> files;         // sorted by address, for file_of
