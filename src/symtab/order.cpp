@@ -161,7 +161,12 @@ void rank_idents(const std::vector<sym_ident*>& idents, big_array<const char*>& 
         for (std::size_t k = cut[p]; k < cut[p + 1]; ++k)
             if (bucket[k + 1] - bucket[k] > 1)
                 sort_keys(sorted.data() + bucket[k], sorted.data() + bucket[k + 1], 0, key_len);
-        for (std::size_t i = bucket[cut[p]]; i < bucket[cut[p + 1]]; ++i) place(sorted[i], i);
+        // The identifiers lie at random in memory: each is fetched ahead.
+        const std::size_t stop = bucket[cut[p + 1]];
+        for (std::size_t i = bucket[cut[p]]; i < stop; ++i) {
+            if (i + 16 < stop) __builtin_prefetch(sorted[i + 16].ident, 1);
+            place(sorted[i], i);
+        }
     });
 }
 
