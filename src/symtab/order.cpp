@@ -330,7 +330,7 @@ void keys_in_order(const sym_keys& keys, sym_walk& walk)
         for (std::size_t k = cut[p].begin; k < cut[p].end; ++k) {
             const sym_packed& f = keys.files[files[k]];
             const sym_entry* ahead = first_entry(f);
-            const std::size_t lead = std::min<std::size_t>(8, f.entries);
+            const std::size_t lead = std::min<std::size_t>(24, f.entries);
             for (std::size_t j = 0; j < lead; ++j, ahead = next_entry(ahead))
                 __builtin_prefetch(ahead->ident);
             const sym_entry* e = first_entry(f);
