@@ -300,9 +300,34 @@ std::uint32_t file_of(const sym_walk& walk, const sym_entry* entry)
     return after == walk.files.begin() ? 0 : after[-1].file;
 }
 
+// Writes to every page of `a`, so that none is faulted in later.
+template <typename T> void touch_pages(big_array<T>& a)
+{
+    constexpr std::size_t PAGE = 4096;
+    auto* p = reinterpret_cast<volatile char*>(a.data());
+    for (std::size_t at = 0, bytes = a.size() * sizeof(T); at < bytes; at += PAGE) p[at] = 0;
+}
+
+// Tasks waited for however the work that started them ends: running out
+// of memory in a task ends it early.
+struct tasks_waited {
+    task_group g;
+    ~tasks_waited() { wait_tasks(g); }
+};
+
 void keys_in_order(const sym_keys& keys, sym_walk& walk)
 {
     walk_order& order = walk.order;
+    std::size_t total = 0;
+    for (const sym_packed& f : keys.files) total += f.entries;
+    if (total >= std::numeric_limits<std::uint32_t>::max()) out_of_memory();
+    // The walk's pages are faulted in on a thread of their own while the
+    // identifiers are ranked and their entries counted, which leave
+    // processors idle in turns: the put, which writes them at random,
+    // finds them in place.
+    resize_or_fail(order, total);
+    tasks_waited touching;
+    if (parts_for(total) > 1) start_tasks(touching.g, 1, [&](std::size_t) { touch_pages(order); });
     rank_idents(keys.idents, walk.tokens);
     // Taken tag by tag, the files of one tag in their order, the entries
     // go to their identifier's place by a counting sort, which keeps that
@@ -312,9 +337,6 @@ void keys_in_order(const sym_keys& keys, sym_walk& walk)
     std::vector<std::uint32_t> tag_of;
     std::vector<std::size_t> files = files_by_tag(keys, walk, tag_of);
     file_blocks(keys, walk);
-    std::size_t total = 0;
-    for (const sym_packed& f : keys.files) total += f.entries;
-    if (total >= std::numeric_limits<std::uint32_t>::max()) out_of_memory();
     const std::size_t idents = keys.idents.size();
     const std::size_t parts = parts_for(total);
     const std::vector<file_stretch> cut = cut_files(keys, files, total, parts);
@@ -346,7 +368,7 @@ void keys_in_order(const sym_keys& keys, sym_walk& walk)
         }
     });
     counts_to_places(count, idents);
-    resize_or_fail(order, total);
+    wait_tasks(touching.g);
     in_parts(parts, [&](std::size_t p) {
         std::uint32_t* next = count[p].data();
         const std::size_t end = p + 1 < parts ? cut[p + 1].first : total;
