@@ -1,0 +1,1 @@
+first_name = 1; /* left open
