@@ -150,6 +150,9 @@ void rank_idents(const std::vector<sym_ident*>& idents, big_array<const char*>& 
         std::uint32_t* to = next[p].data();
         for (std::size_t i = lo(p); i < lo(p + 1); ++i) sorted[to[bucket_of(i)]++] = recs[i];
     });
+    // Given back before the buckets are sorted: the walk's pages are being
+    // faulted in meanwhile.
+    big_release(recs.block);
     // Stretches of whole buckets, of about equal numbers of identifiers.
     std::vector<std::size_t> cut(parts + 1, BUCKETS);
     cut[0] = 0;
