@@ -47,12 +47,18 @@ token_head head_of(const char* tok)
 
 // Common names come again in file after file: each thread keeps those it
 // met last at hand, with the head of their token, and takes a shard's lock
-// only for the others.
-struct recent_ident {
-    token_head head;
+// only for the others.  An entry fills half a cache line, never two.
+struct alignas(32) recent_ident {
+    std::uint64_t word[2]; // of the token's head
     std::uint32_t hash;
+    std::uint32_t blank_tail; // of the head
     sym_ident* ident;
 };
+
+recent_ident recent_of(const token_head& head, std::uint32_t hash, sym_ident* ident)
+{
+    return {{head.word[0], head.word[1]}, hash, head.blank_tail, ident};
+}
 
 constexpr std::size_t RECENT = 1 << 16;
 
@@ -68,7 +74,7 @@ thread_idents& idents_of_thread(ident_shards& shared)
 {
     thread_local thread_idents mine;
     if (mine.generation != shared.generation) {
-        mine.recent.assign(RECENT, {{{0, 0}, false}, 0, nullptr});
+        mine.recent.assign(RECENT, {{0, 0}, 0, 0, nullptr});
         mine.maker = nullptr;
         mine.generation = shared.generation;
     }
@@ -92,31 +98,35 @@ recent_ident& recent_slot(thread_idents& mine, std::uint32_t hash)
 
 sym_ident* recent_match(const recent_ident& seen, const token_head& head, const sym_node* n)
 {
-    if (seen.ident && seen.hash == n->hash && seen.head.word[0] == head.word[0] &&
-        seen.head.word[1] == head.word[1] &&
-        ((seen.head.blank_tail && head.blank_tail) || same_token(seen.ident, n->token())))
+    if (seen.ident && seen.hash == n->hash && seen.word[0] == head.word[0] &&
+        seen.word[1] == head.word[1] &&
+        ((seen.blank_tail && head.blank_tail) || same_token(seen.ident, n->token())))
         return seen.ident;
     return nullptr;
 }
 
+std::size_t shard_at(std::uint32_t hash) { return hash >> 22; }
+
 ident_shards::shard& shard_of(ident_shards& shared, std::uint32_t hash)
 {
-    return shared.shards[hash >> 22];
+    return shared.shards[shard_at(hash)];
 }
 
-// The shard of a node, fetched ahead of its slot.
+// The shard of a node, fetched ahead of its slot: both its cache lines.
 void fetch_shard(ident_shards& shared, std::uint32_t hash)
 {
-    __builtin_prefetch(&shard_of(shared, hash));
+    const char* sh = reinterpret_cast<const char*>(&shard_of(shared, hash));
+    __builtin_prefetch(sh);
+    __builtin_prefetch(sh + sizeof(ident_shards::shard) - 1);
 }
 
 // The slot of a node, fetched ahead of looking for it: where the index was
 // last seen, which may have moved since (a hint, never followed).
 void fetch_slot(ident_shards& shared, std::uint32_t hash)
 {
-    ident_shards::shard& sh = shard_of(shared, hash);
-    std::uintptr_t slots = sh.slots_seen.load(std::memory_order_relaxed);
-    std::size_t mask = sh.mask_seen.load(std::memory_order_relaxed);
+    const ident_shards::slots_seen& seen = shared.seen[shard_at(hash)];
+    std::uintptr_t slots = seen.slots.load(std::memory_order_relaxed);
+    std::size_t mask = seen.mask.load(std::memory_order_relaxed);
     if (slots)
         __builtin_prefetch(
             reinterpret_cast<const void*>(slots + (hash & mask) * sizeof(hash_slot<sym_ident>)));
@@ -158,9 +168,10 @@ sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_nod
             return id;
         });
     auto slots = reinterpret_cast<std::uintptr_t>(sh.index.slots.data());
-    if (sh.slots_seen.load(std::memory_order_relaxed) != slots) {
-        sh.slots_seen.store(slots, std::memory_order_relaxed);
-        sh.mask_seen.store(sh.index.slots.size() - 1, std::memory_order_relaxed);
+    ident_shards::slots_seen& seen = shared.seen[shard_at(n->hash)];
+    if (seen.slots.load(std::memory_order_relaxed) != slots) {
+        seen.slots.store(slots, std::memory_order_relaxed);
+        seen.mask.store(sh.index.slots.size() - 1, std::memory_order_relaxed);
     }
     return ident;
 }
@@ -193,7 +204,7 @@ void find_shared_idents(ident_shards& shared, const std::vector<sym_node*>& node
         if (i + AHEAD < m) fetch_ident(shared, mine.missed[i + AHEAD]->hash);
         sym_node* node = mine.missed[i];
         node->ident = locked_ident(shared, mine, node);
-        recent_slot(mine, node->hash) = {head_of(node->token()), node->hash, node->ident};
+        recent_slot(mine, node->hash) = recent_of(head_of(node->token()), node->hash, node->ident);
     }
 }
 
@@ -204,10 +215,10 @@ word_arena& shared_packs(ident_shards& shared)
 
 void idents_reset(ident_shards& shared)
 {
-    for (ident_shards::shard& sh : shared.shards) {
-        sh.index = {};
-        sh.slots_seen.store(0, std::memory_order_relaxed);
-        sh.mask_seen.store(0, std::memory_order_relaxed);
+    for (ident_shards::shard& sh : shared.shards) sh.index = {};
+    for (ident_shards::slots_seen& seen : shared.seen) {
+        seen.slots.store(0, std::memory_order_relaxed);
+        seen.mask.store(0, std::memory_order_relaxed);
     }
     shared.makers.clear(); // and their memory with them
     shared.generation = ident_shards::next_generation();

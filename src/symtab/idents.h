@@ -20,10 +20,13 @@ struct ident_shards {
     struct alignas(64) shard {
         std::mutex lock;
         hash_index<sym_ident> index;
-        // Where the index's slots were last seen, for fetching a slot ahead
-        // of taking the lock: read without it, never followed.
-        std::atomic<std::uintptr_t> slots_seen{0};
-        std::atomic<std::size_t> mask_seen{0};
+    };
+    // Where a shard's slots were last seen, for fetching a slot ahead of
+    // taking the lock: read without it, never followed.  Apart from the
+    // shards, all on a few cache lines that stay at hand.
+    struct slots_seen {
+        std::atomic<std::uintptr_t> slots{0};
+        std::atomic<std::size_t> mask{0};
     };
     // The identifiers one thread made, carved from memory of its own: a
     // new identifier is written where that thread wrote the last one.
@@ -42,6 +45,7 @@ struct ident_shards {
         }
     };
     std::array<shard, 1024> shards;
+    std::array<slots_seen, 1024> seen; // of each shard
     std::mutex makers_lock;
     std::vector<std::unique_ptr<maker>> makers;
     std::uint64_t generation = next_generation(); // tells one table from another
