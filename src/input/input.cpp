@@ -14,7 +14,7 @@ struct file_search {
     std::string first_base; // first match of the latest word, before its first "."
     find_record find;
     tree_record tree;     // with -m
-    bool again = false;   // the next advance is a find-first
+    bool again = false;   // the next advance yields the first match again
     int skipped = 0;      // later matches that could not be opened or read
     std::string why_path; // when nothing the word matched could be read: what failed,
     int why = 0;          // and why
@@ -121,9 +121,11 @@ bool open_first(const char* word)
 bool next_file(file_match& m)
 {
     if (settings.opt_modern) return next_file_modern(m);
-    bool found = search.again ? find_first(search.find, search.pattern) : find_next(search.find);
+    // The word's first match is yielded again from the list open_first
+    // made: its directory is not read twice.
+    if (search.again) search.find.next = 0;
     search.again = false;
-    if (!found) return false;
+    if (!find_next(search.find)) return false;
     m.name = search.find.found_name;
     m.path = search.find.dir + m.name;
     set_tag(m.tag, m.name);

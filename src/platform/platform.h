@@ -181,6 +181,7 @@ struct text_in {
     std::size_t start = 0; // first byte not yet returned
     std::size_t end = 0;   // end of converted data
     bool eof = false;      // nothing more will be read from fd
+    std::size_t left = 0;  // of the size the file told when it was opened, not yet read
     bool pending_cr = false;
     bool failed = false;     // a read error ended the file early
     int error = 0;           // why the open or the read failed

@@ -709,6 +709,13 @@ void fill(text_in& in)
         if (n < 0) in.error = errno;
         in.eof = true;
         n = 0;
+    } else if (std::size_t(n) >= in.left) {
+        // The file as it was opened is read: a further read would only
+        // tell its end.
+        in.eof = true;
+        in.left = 0;
+    } else {
+        in.left -= std::size_t(n);
     }
     const std::size_t old_end = in.end;
     in.end = convert_text(in, in.end, raw, raw + std::size_t(n));
@@ -777,6 +784,8 @@ bool text_open_read(text_in& in, const std::string& path)
     // O_NONBLOCK does nothing to reads of a regular file: it may stay.
     in.fd = fd;
     in.id = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+    // A file that tells no size (as many in /proc) is read to its end.
+    in.left = st.st_size > 0 ? std::size_t(st.st_size) : std::size_t(-1);
     in.start = in.end = in.nul_at = 0;
     in.held_at = 1; // past the end: nothing held
     in.lf_block = NO_BLOCK;
