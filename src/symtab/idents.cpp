@@ -6,6 +6,7 @@
 #include "symtab/pool.h"
 #include "symtab/symtab.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -176,36 +177,47 @@ sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_nod
     return ident;
 }
 
+// A block of nodes is taken in passes: each fetches what the next reads,
+// for all the block's nodes at once, so that their misses overlap instead
+// of following one another, while the block's lines stay at hand.
+constexpr std::size_t BLOCK = 32;
+
+// The nodes whose identifier this thread met last are given it; the others
+// are put on mine.missed.
+void find_recent(thread_idents& mine, sym_node* const* nodes, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) __builtin_prefetch(&recent_slot(mine, nodes[i]->hash));
+    for (std::size_t i = 0; i < n; ++i) {
+        sym_node* node = nodes[i];
+        node->ident = recent_match(recent_slot(mine, node->hash), head_of(node->token()), node);
+        if (!node->ident) mine.missed.push_back(node);
+    }
+}
+
+// The identifiers of nodes not met of late, from the shards.
+void find_missed(ident_shards& shared, thread_idents& mine, sym_node* const* nodes, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) fetch_shard(shared, nodes[i]->hash);
+    for (std::size_t i = 0; i < n; ++i) fetch_slot(shared, nodes[i]->hash);
+    for (std::size_t i = 0; i < n; ++i) fetch_ident(shared, nodes[i]->hash);
+    for (std::size_t i = 0; i < n; ++i) {
+        sym_node* node = nodes[i];
+        node->ident = locked_ident(shared, mine, node);
+        recent_slot(mine, node->hash) = recent_of(head_of(node->token()), node->hash, node->ident);
+    }
+}
+
 } // namespace
 
 void find_shared_idents(ident_shards& shared, const std::vector<sym_node*>& nodes)
 {
-    // The nodes' slots of the recent identifiers, then of the shards, are
-    // fetched a few nodes ahead: the misses overlap instead of following
-    // one another.
-    constexpr std::size_t AHEAD = 8;
     thread_idents& mine = idents_of_thread(shared);
     mine.missed.clear();
-    std::size_t n = nodes.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 2 * AHEAD < n) __builtin_prefetch(nodes[i + 2 * AHEAD]);
-        if (i + AHEAD < n) __builtin_prefetch(&recent_slot(mine, nodes[i + AHEAD]->hash));
-        sym_node* node = nodes[i];
-        token_head head = head_of(node->token());
-        recent_ident& seen = recent_slot(mine, node->hash);
-        node->ident = recent_match(seen, head, node);
-        if (node->ident) continue;
-        mine.missed.push_back(node);
-    }
-    std::size_t m = mine.missed.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        if (i + 3 * AHEAD < m) fetch_shard(shared, mine.missed[i + 3 * AHEAD]->hash);
-        if (i + 2 * AHEAD < m) fetch_slot(shared, mine.missed[i + 2 * AHEAD]->hash);
-        if (i + AHEAD < m) fetch_ident(shared, mine.missed[i + AHEAD]->hash);
-        sym_node* node = mine.missed[i];
-        node->ident = locked_ident(shared, mine, node);
-        recent_slot(mine, node->hash) = recent_of(head_of(node->token()), node->hash, node->ident);
-    }
+    for (std::size_t i = 0; i < nodes.size(); i += BLOCK)
+        find_recent(mine, nodes.data() + i, std::min(BLOCK, nodes.size() - i));
+    const std::size_t m = mine.missed.size();
+    for (std::size_t i = 0; i < m; i += BLOCK)
+        find_missed(shared, mine, mine.missed.data() + i, std::min(BLOCK, m - i));
 }
 
 word_arena& shared_packs(ident_shards& shared)
