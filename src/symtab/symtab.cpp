@@ -44,11 +44,11 @@ constexpr std::uint64_t word_mul[8] = {
     0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0xd6e8feb86659fd93ull,
     0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull, 0x94d049bb133111ebull, 0xbf58476d1ce4e5b9ull};
 
-// The sum of a token's words' products, mixed and folded.
+// The sum of a token's words' products, mixed: the high half of a product
+// depends on every bit below it.
 std::uint32_t finish_hash(std::uint64_t h)
 {
-    h = mix(h ^ (h >> 29), 0);
-    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
+    return std::uint32_t(((h ^ (h >> 29)) * 0x9e3779b97f4a7c15ull) >> 32);
 }
 
 // A token of two words (the last ending with the token): most tokens.
@@ -102,6 +102,14 @@ hash_index<sym_node>& tag_index(sym_tree& tree, const char* tag_chars)
     tree.current_index = &tree.by_tag[i].index;
     tree.current_tag = tag;
     return *tree.current_index;
+}
+
+// After the index of the current tag was chosen or grew.
+void set_quick(sym_tree& tree)
+{
+    std::vector<hash_slot<sym_node>>& slots = tree.current_index->slots;
+    tree.quick_slots = token_width() <= 16 && !slots.empty() ? slots.data() : nullptr;
+    tree.quick_mask = slots.size() - 1;
 }
 
 sym_ident* new_ident(sym_tree& tree, const char* token)
@@ -206,6 +214,7 @@ void empty_nodes(hash_index<sym_node>& ix, const std::vector<sym_node*>& nodes)
     sym_node* node = find_or_make(
         tag_index(tree, tag), h, [token](const sym_node* e) { return same_token(e, token); },
         [&] { return new_node(tree, h, token, tag); });
+    set_quick(tree);
     return new_ref(tree, node, line);
 }
 
@@ -294,7 +303,7 @@ namespace {
     hash_index<sym_node>& ix = *tree.current_index;
     if (2 * (ix.used + 1) > ix.slots.size()) return enter_any(tree, token, tag, line);
     sym_node* node = new_node(tree, h, token, tag);
-    ix.slots[i] = {h, node};
+    tree.quick_slots[i] = {h, node};
     ++ix.used;
     return new_ref(tree, node, line);
 }
@@ -307,15 +316,14 @@ namespace {
 // once a token is entered in it.
 int* enter_token(sym_tree& tree, const char* token, const char* tag, int line)
 {
-    const std::size_t n = token_width();
     std::uint64_t t;
     std::memcpy(&t, tag, 8);
-    if (n > 16 || !tree.current_index || t != tree.current_tag)
-        return enter_any(tree, token, tag, line);
+    const hash_slot<sym_node>* const slots = tree.quick_slots;
+    if (!slots || t != tree.current_tag) return enter_any(tree, token, tag, line);
+    const std::size_t n = token_width();
     const std::uint64_t first = word_at(token), last = word_at(token + n - 8);
     const std::uint32_t h = hash_two_words(first, last);
-    const std::vector<hash_slot<sym_node>>& slots = tree.current_index->slots;
-    const std::size_t mask = slots.size() - 1;
+    const std::size_t mask = tree.quick_mask;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         const hash_slot<sym_node>& s = slots[i];
         if (!s.entry) return enter_new(tree, h, i, token, tag, line);
@@ -348,6 +356,7 @@ void tree_clear(sym_tree& tree)
         for (std::size_t i = 0; i < tree.tags_used; ++i) empty_index(tree.by_tag[i].index);
     tree.tags_used = 0;
     tree.current_index = nullptr;
+    tree.quick_slots = nullptr;
     tree.ident_list.clear();
     tree.node_list.clear();
     pool_clear(tree.memory);
@@ -360,6 +369,7 @@ void tree_release(sym_tree& tree)
     tree.by_tag = {};
     tree.tags_used = 0;
     tree.current_index = nullptr;
+    tree.quick_slots = nullptr;
     std::vector<sym_ident*>().swap(tree.ident_list);
     std::vector<sym_node*>().swap(tree.node_list);
     pool_reset(tree.memory);

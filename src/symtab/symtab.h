@@ -74,6 +74,11 @@ struct sym_tree {
     std::size_t tags_used = 0;                     // of by_tag, since the table was cleared
     hash_index<sym_node>* current_index = nullptr; // the index of current_tag
     std::uint64_t current_tag = 0;
+    // What enter_token's common way reads: the slots of the index of
+    // current_tag and their mask; no slots where it does not apply (no
+    // index at hand, tokens of more than two words).
+    hash_slot<sym_node>* quick_slots = nullptr;
+    std::size_t quick_mask = 0;
     sym_pool memory;                // where its nodes, references and own identifiers are carved
     word_arena packs;               // where its keys are packed, when it has no shared identifiers
     ident_shards* shared = nullptr; // a combined run's identifiers, which its nodes then name
