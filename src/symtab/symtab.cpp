@@ -165,9 +165,19 @@ template <typename T> void empty_index(hash_index<T>& ix)
 }
 
 // The index of a table's one tag, emptied: the room a larger file left is
-// not cleared slot by slot, only the slots of the table's nodes are.
+// not cleared slot by slot, only the slots of the table's nodes are.  An
+// index far larger than its file needed is made smaller: the next file,
+// most often one of a like size, then finds its tokens on fewer cache
+// lines.
 void empty_nodes(hash_index<sym_node>& ix, const std::vector<sym_node*>& nodes)
 {
+    if (ix.slots.size() > 32 * ix.used && ix.slots.size() > 256) {
+        std::size_t size = 64;
+        while (size < 4 * ix.used) size *= 2;
+        ix.slots.assign(size, {0, nullptr});
+        ix.used = 0;
+        return;
+    }
     if (ix.slots.size() > 8 * ix.used) {
         std::size_t mask = ix.slots.size() - 1;
         for (const sym_node* n : nodes) {
