@@ -291,16 +291,45 @@ void pack_tag(const sym_tree& tree, std::uint64_t tag, bool only, word_arena& ar
 
 } // namespace
 
+namespace {
+
+constexpr std::uint64_t each_byte(unsigned c) { return 0x0101010101010101ull * c; }
+
+// Eight characters of a token at once: capitals made small, "(" and ")"
+// made blanks, every other byte (those of 128 and more among them) kept.
+std::uint64_t sort_word(std::uint64_t w)
+{
+    constexpr std::uint64_t high = each_byte(0x80);
+    const std::uint64_t low7 = w & ~high;
+    // The high bit of each byte: its low seven bits are 'A' or more, are
+    // more than 'Z'; no sum carries into the next byte.
+    const std::uint64_t from_a = low7 + each_byte(0x80 - 'A');
+    const std::uint64_t past_z = low7 + each_byte(0x80 - 'Z' - 1);
+    w |= (from_a & ~past_z & ~w & high) >> 2;
+    // "(" and ")" differ in their lowest bit only: the bytes that are
+    // either become zero, found without a false match.
+    const std::uint64_t y = (w ^ each_byte('(')) & ~each_byte(1);
+    const std::uint64_t paren = (~(((y & ~high) + ~high) | y) & high) >> 7;
+    return (w & ~(paren * 0xff)) | (paren * ' ');
+}
+
+} // namespace
+
+// A token's "()" follows its characters and only blanks follow it, so that
+// the key with the "()" left out and blanks after it is the token with
+// blanks in its place.
 void make_sort_key(const char* tok, char* out)
 {
-    std::size_t width = token_width();
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        char c = tok[i];
-        if (c == '(' || c == ')') continue;
-        out[n++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    const std::size_t width = token_width();
+    std::size_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const std::uint64_t w = sort_word(word_at(tok + i));
+        std::memcpy(out + i, &w, 8);
     }
-    std::memset(out + n, ' ', width - n);
+    if (i < width) {
+        const std::uint64_t w = sort_word(word_at(tok + width - 8));
+        std::memcpy(out + width - 8, &w, 8);
+    }
 }
 
 namespace {

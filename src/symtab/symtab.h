@@ -94,7 +94,8 @@ int* enter_token(sym_tree& tree, const char* token, const char* tag, int line);
 // (with -m).
 inline void mark_definition(int& line) { line |= LINE_MARK; }
 
-// Writes the sort key of `tok` (sym_len + 2 characters) to `out`.
+// Writes the sort key of `tok` (sym_len + 2 characters, as the scanners
+// make it: its "()" after its characters, blanks after that) to `out`.
 void make_sort_key(const char* tok, char* out);
 
 // The keys of one file tag in a file, once its table is done: entries one

@@ -185,6 +185,40 @@ TEST(SymbolTable, KeyOrder)
               (entries{"abcdefghb|A|2,", "abcdefghz|A|1,"}));
 }
 
+// The sort key is made eight characters at a time: each byte of a word,
+// and the bytes next to the capitals and to "(" and ")", must come out as
+// one at a time would.
+TEST(SymbolTable, SortKeys)
+{
+    struct sort_case {
+        int sym_len;
+        std::string token, key; // without their blanks
+    };
+    const sort_case cases[] = {
+        {8, "AZaz@[`{", "azaz@[`{"},
+        {8, "ABCDEFGH()", "abcdefgh"},
+        {8, "Ab_$09()", "ab_$09"},
+        {14, "\xc1\xda\xe1\xfa\x81\x9a()", "\xc1\xda\xe1\xfa\x81\x9a"},
+        {14, "Count()", "count"},
+        {14, "'*+,-./:;<=>?", "'*+,-./:;<=>?"},
+        {31, "MIXEDcase_NAME_of_31_CHARACTERS()", "mixedcase_name_of_31_characters"},
+        {31, "X", "x"},
+    };
+    for (const sort_case& c : cases) {
+        settings = run_settings();
+        settings.sym_len = c.sym_len;
+        derive_widths(settings);
+        const std::size_t width = std::size_t(c.sym_len) + 2;
+        std::string token = c.token, want = c.key;
+        token.resize(width, ' ');
+        want.resize(width, ' ');
+        std::string key(width, '#');
+        make_sort_key(token.c_str(), key.data());
+        EXPECT_EQ(key, want) << c.token;
+    }
+    settings = run_settings();
+}
+
 TEST(SymbolTable, FileTagsSplitAndMerge)
 {
     // Tags order the entries of one name; a tag seen again later (another
