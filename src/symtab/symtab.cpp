@@ -75,12 +75,14 @@ std::uint32_t hash_token(const char* p, std::size_t n)
         const char* last = p + n - 8;
         std::size_t k = 0;
         if (n <= 16) return hash_two_words(word_at(p), word_at(last));
-        for (; p < last; p += 8, k = (k + 1) & 7) {
-            std::memcpy(&w, p, 8);
-            h += (w ^ word_seed[k]) * word_mul[k];
-        }
-        std::memcpy(&w, last, 8);
-        h += (w ^ word_seed[k]) * word_mul[k];
+        // Up to eight words the seeds and multipliers are not taken again
+        // from the first: the count needs no wrap.
+        if (n <= 8 * word_seed.size())
+            for (; p < last; p += 8, ++k) h += (word_at(p) ^ word_seed[k]) * word_mul[k];
+        else
+            for (; p < last; p += 8, k = (k + 1) & 7)
+                h += (word_at(p) ^ word_seed[k]) * word_mul[k];
+        h += (word_at(last) ^ word_seed[k]) * word_mul[k];
         return finish_hash(h);
     }
     return std::uint32_t(h >> 32) ^ std::uint32_t(h);
