@@ -180,7 +180,7 @@ sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_nod
 // A block of nodes is taken in passes: each fetches what the next reads,
 // for all the block's nodes at once, so that their misses overlap instead
 // of following one another, while the block's lines stay at hand.
-constexpr std::size_t BLOCK = 32;
+constexpr std::size_t BLOCK = 64;
 
 // The nodes whose identifier this thread met last are given it; the others
 // are put on mine.missed.
