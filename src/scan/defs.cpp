@@ -68,6 +68,10 @@ enum code : std::uint8_t {
 // An identifier that looks like a macro (all capitals): beside another
 // name in one declarator, it is taken for an attribute.
 constexpr std::uint8_t MACRO_LIKE = 1;
+// An identifier in the space C keeps for the implementation ("__x"),
+// where the attribute macros of system code live ("__read_mostly",
+// "__initdata"): beside a name of another kind, that one is declared.
+constexpr std::uint8_t RESERVED = 2;
 
 struct ident_info {
     int* place = nullptr;
@@ -166,6 +170,12 @@ bool macro_like(const char* p, std::size_t n)
         letter = letter || (c >= 'A' && c <= 'Z');
     }
     return letter;
+}
+
+std::uint8_t ident_flags(const char* p, std::size_t n)
+{
+    const bool reserved = n > 2 && p[0] == '_' && p[1] == '_';
+    return std::uint8_t((macro_like(p, n) ? MACRO_LIKE : 0) | (reserved ? RESERVED : 0));
 }
 
 // Identifiers that compilers give a meaning, as the keywords they stand
@@ -396,14 +406,20 @@ struct declarator {
 };
 
 // The declared name among identifiers written side by side (all but one
-// of them are macros): before "(", the last; else the first that does not
-// look like a macro, or the first.
+// of them are macros, before it or after it: "int __initdata x", "int x
+// __initdata", "void *data UNUSED"): before "(", the last; else the first
+// that looks like neither a macro nor a reserved name, else the first that
+// does not look like a macro, or the first.
 int choose_name(const atom_t* a, int b, int e, bool before_paren)
 {
     if (e - b == 1 || before_paren) return e - 1;
-    for (int i = b; i < e; ++i)
-        if (!(a[i].flags & MACRO_LIKE)) return i;
-    return b;
+    int plain = -1;
+    for (int i = b; i < e; ++i) {
+        if (a[i].flags & MACRO_LIKE) continue;
+        if (!(a[i].flags & RESERVED)) return i;
+        if (plain < 0) plain = i;
+    }
+    return plain >= 0 ? plain : b;
 }
 
 // A declarator inside parentheses ("(*fp)"): parse_declarator() with a
@@ -2077,7 +2093,7 @@ void directive(defs_state& d, std::string_view name)
 [[gnu::noinline]] void ident_read(defs_state& d, const modern_token& t, int* place,
                                   std::uint32_t hash)
 {
-    const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
+    const std::uint8_t flags = ident_flags(t.text, t.len);
     atom(d, ident_code(t.text, t.len, hash), {place, hash, flags});
 }
 
@@ -2128,7 +2144,7 @@ const auto ident_turns = [] {
         c.depth = 1;
         return;
     }
-    const std::uint8_t flags = macro_like(t.text, t.len) ? MACRO_LIKE : 0;
+    const std::uint8_t flags = ident_flags(t.text, t.len);
     push_in_room(d, A_IDENT, {place, hash, flags});
     c.mode = turn & I_DISCARD;
 }

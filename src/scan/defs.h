@@ -30,7 +30,7 @@ struct defs_atom {
     int* place;         // an identifier's occurrence, else null
     std::uint32_t hash; // an identifier's text, hashed
     std::uint8_t code;  // what the token is (defs.cpp)
-    std::uint8_t flags; // an identifier's: looks like a macro
+    std::uint8_t flags; // an identifier's: looks like a macro, or a reserved name
 };
 
 // The atoms of the statements being read: a vector's storage with a count

@@ -162,6 +162,29 @@ TEST(Definitions, Objects)
     });
 }
 
+// An attribute macro beside the declared name, before it or after it: a
+// reserved name ("__x") or one in capitals is the macro, the other the name.
+TEST(Definitions, AttributeMacroBesideTheName)
+{
+    expect_cases({
+        {"static unsigned __read_mostly x = 1;", {"x"}},
+        {"static unsigned x __read_mostly = 1;", {"x"}},
+        {"static int __initdata y;\nint y2 __initdata;", {"y", "y2"}},
+        {"static struct foo __refdata z = { 0 };", {"z"}},
+        {"static const char *__initconst names[] = { \"a\" };", {"names"}},
+        {"int __maybe_unused w(void) { return 0; }", {"w"}},
+        {"foo_t __read_mostly a, *__initdata b, c __initdata;", {"a", "b", "c"}},
+        {"static int __x __initdata;\nint __ro_after_init __y;", {"__x", "__ro_after_init"}},
+        {"int n UNUSED;\nint UNUSED m;\nint NAME ALSO;", {"n", "m", "NAME"}},
+        {"struct s { int __rcu v; unsigned __cacheline_aligned bits : 3; };", {"s", "v", "bits"}},
+        {"void f(int __maybe_unused a, void *b __maybe_unused, char __user *c) {}",
+         {"f", "a", "b", "c"}},
+        {"void f(void) { static long __read_mostly k = 0; u8 __aligned8 q; }", {"f", "k", "q"}},
+        {"typedef unsigned __bitwise gfp_t;\ntypedef int __attr_t __may_alias;",
+         {"gfp_t", "__attr_t"}},
+    });
+}
+
 TEST(Definitions, Blocks)
 {
     expect_cases({
