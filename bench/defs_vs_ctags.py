@@ -18,7 +18,8 @@ the source line; the first --show of them follow the table.
 
 Some classes of difference are recognised from the source as ctags'
 faults: an attribute macro after a declarator's name taken for the name
-("void *data UNUSED"), the values of an array of an enum type taken for
+("void *data UNUSED", "int x __initdata"; the word after in capitals or
+reserved), the values of an array of an enum type taken for
 enumerators, a macro's use without its ";" taken for a function
 ("weak_alias (a, b)" before a definition), "#pragma weak" taken for a
 macro, a declarator with an asm label passed over, and the #else and #elif
@@ -153,6 +154,12 @@ def after(first, second, text):
     return re.search(r"\b%s\w*\s+%s\b" % (re.escape(first), re.escape(second)), text)
 
 
+def attribute_like(name):
+    """The name looks like an attribute macro's: in capitals, or reserved
+    ("__read_mostly")."""
+    return name.startswith("__") or bool(re.fullmatch(r"[A-Z0-9_]*[A-Z][A-Z0-9_]*", name))
+
+
 MACRO_USE = re.compile(rb"^\s*\w+\s*\(.*\)\s*$")
 
 
@@ -174,10 +181,12 @@ def ctags_fault(side, name, text, others, in_later_branch, lines, line, kind):
         return "a macro's use without its \";\" taken for a function"
     if side == "vok" and "(" in text and any(macro_use(lines, n) for n in range(max(line - 6, 1), line)):
         return "a macro's use without its \";\" taken for a function"
-    # "int x UNUSED": the attribute macro after the name taken for it.
-    if side == "ctags" and any(after(o, name, text) for o in others):
+    # "int x UNUSED", "int x __initdata": the attribute macro after the name
+    # taken for it.  Only where the word after looks like a macro: in "int
+    # __initdata x" the one taken second is the name.
+    if side == "ctags" and attribute_like(name) and any(after(o, name, text) for o in others):
         return "attribute macro after the name taken for it"
-    if side == "vok" and any(after(name, o, text) for o in others):
+    if side == "vok" and any(after(name, o, text) and attribute_like(o) for o in others):
         return "attribute macro after the name taken for it"
     if side == "ctags" and kind == "enumerator" and in_enum_array(lines, line):
         return "values of an array of an enum type taken for enumerators"
