@@ -172,7 +172,7 @@ bool macro_like(const char* p, std::size_t n)
     return letter;
 }
 
-std::uint8_t ident_flags(const char* p, std::size_t n)
+[[gnu::always_inline]] inline std::uint8_t ident_flags(const char* p, std::size_t n)
 {
     const bool reserved = n > 2 && p[0] == '_' && p[1] == '_';
     return std::uint8_t((macro_like(p, n) ? MACRO_LIKE : 0) | (reserved ? RESERVED : 0));
