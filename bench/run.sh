@@ -221,8 +221,14 @@ if locale -a 2>/dev/null | grep -qix 'c.utf-\?8'; then export LC_ALL=C.UTF-8; el
 # ---------------------------------------------------------------- commands
 # Each command is a label and a function that runs it under the wrapper and
 # prints the wrapper's line.
-samples=$cache/results/$tag-$(date +%Y%m%d-%H%M%S).samples
-: >"$samples"
+# Two runs begun in the same second (on different processors) keep files of
+# their own: the name is taken with noclobber, a number added until it is new.
+stamp=$cache/results/$tag-$(date +%Y%m%d-%H%M%S)
+samples=$stamp.samples n=1
+until (set -C && : >"$samples") 2>/dev/null; do
+    n=$((n + 1))
+    samples=$stamp-$n.samples
+done
 
 m_cat() { (cd "$main" && "${rusage[@]}" cat "${files[@]}"); }
 m_wc() { (cd "$main" && "${rusage[@]}" wc -w "${files[@]}"); }
