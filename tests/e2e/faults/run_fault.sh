@@ -97,8 +97,9 @@ done < <(find "$COPY/expected" -type f \( -name '*.ref.sh' -o -name '*.ref.prefi
 # ignored), waits for the moment the case names, sends the signal and
 # waits for vok to end, within the time limit.
 write_stop_wrapper() {
-    local sleep_cmd env_cmd
+    local sleep_cmd env_cmd cat_cmd
     sleep_cmd=$(command -v sleep)
+    cat_cmd=$(command -v cat)
     env_cmd=$(command -v env)
     if ! "$env_cmd" --default-signal=INT,TERM,HUP true 2>/dev/null; then
         echo "$NAME: SKIPPED: env cannot reset a signal's action here"
@@ -120,7 +121,7 @@ write_stop_wrapper() {
         echo 'shopt -s nullglob dotglob'
         printf 'tmp=%q limit=%q when=%q sig=%q\n' "$TMP" "$limit" "$stop_when" "$stop_signal"
         printf 'PATH=$tmp/lp:$PATH\n'
-        printf 'sleep_cmd=%q\n' "$sleep_cmd"
+        printf 'sleep_cmd=%q cat_cmd=%q tsan=%q\n' "$sleep_cmd" "$cat_cmd" "${VOK_TSAN:-0}"
         # shellcheck disable=SC2016  # written as it stands
         printf '%s\n' \
             'if [ "$when" = writing ]; then' \
@@ -145,6 +146,11 @@ write_stop_wrapper() {
             '    "$sleep_cmd" 0.01' \
             'done' \
             'kill -s "$sig" $pid 2>/dev/null || echo "the run ended before it could be stopped" >&4' \
+            '# ThreadSanitizer holds a signal back until the call the thread is in' \
+            '# returns, and a write to a pipe nobody reads never does: there the' \
+            '# pipe is read once the signal is sent.' \
+            'drain=' \
+            'if [ "$tsan" = 1 ] && [ "$when" = writing ]; then "$cat_cmd" <&3 >/dev/null & drain=$!; fi' \
             'for ((i = 0; i < limit * 100; i++)); do' \
             '    kill -0 $pid 2>/dev/null || break' \
             '    "$sleep_cmd" 0.01' \
@@ -152,6 +158,7 @@ write_stop_wrapper() {
             'kill -0 $pid 2>/dev/null && { echo "still running after SIG$sig" >&4; kill -s KILL $pid; }' \
             'wait $pid 2>/dev/null' \
             'status=$?' \
+            '[ -n "$drain" ] && kill $drain 2>/dev/null' \
             '[ -s "$tmp/lp.pid" ] && kill "$(<"$tmp/lp.pid")" 2>/dev/null' \
             'exit $status'
     } >"$TMP/vok"
