@@ -3,7 +3,6 @@
 // and (separate mode) its cross reference formatted into its own text.
 #include "run/read_file.h"
 
-#include "platform/text_lines.h"
 #include "report/report.h"
 #include "run/base/parallel.h"
 #include "run/base/settings.h"
@@ -53,7 +52,7 @@ bool next_line(file_reading& r, text_line& line)
 
 // Lines are scanned where they were read: the stream leaves room after
 // each for the scan's look-ahead.
-static_assert(TEXT_LINE_SLACK >= SCAN_SLACK);
+static_assert(TEXT_LINE_SLACK >= SCAN_SLACK && TEXT_LINE_SLACK >= LINES_SLACK);
 
 // Where a file's identifiers go: the thread's table, under the file's tag.
 // The loops hold it apart from the reading's record, whose fields would be
@@ -77,7 +76,23 @@ struct ident_sink {
     }
 }
 
-// The lines the stream holds are taken many at a call, without a call a
+// Whole lines' identifiers, the first line numbered first_line; the number
+// after the last.
+[[gnu::always_inline]] inline int scan_default_lines(scan_state& scan, ident_batch& batch,
+                                                     ident_sink to, const text_line& lines,
+                                                     int first_line)
+{
+    lines_start(scan, lines.text, lines.size, first_line);
+    std::size_t found;
+    do {
+        found = lines_idents(scan, batch);
+        for (std::size_t i = 0; i < found; ++i)
+            enter_token(to.tree, batch.keys[i], to.tag, batch.lines[i]);
+    } while (found == IDENT_BATCH);
+    return scan.block_line;
+}
+
+// The lines the stream holds are scanned many at a call, without a call a
 // line; one with a NUL byte, one that runs past the stream's buffer and
 // the last without a LF are read one by one, as is every line of a
 // listing.
@@ -92,9 +107,7 @@ void read_default(file_reading& r)
     for (;;) {
         text_line lines;
         if (!by_lines && text_peek_lines(r.stream, lines)) {
-            block_lines block = block_lines_of(lines);
-            text_line l; // apart from line, whose address is taken
-            while (next_block_line(block, l)) scan_default_line(scan, batch, to, l, ++line_no);
+            line_no = scan_default_lines(scan, batch, to, lines, line_no + 1) - 1;
             text_take(r.stream, lines.size);
         }
         if (!next_line(r, line)) break;

@@ -329,3 +329,170 @@ std::size_t line_idents(scan_state& s, char* line, std::size_t len, ident_batch&
 }
 
 std::size_t next_idents(scan_state& s, ident_batch& b) { return fill_batch(s, b); }
+
+// ---- many whole lines at a call ----------------------------------------
+// The scan goes from one byte it does not step over to the next by the
+// bits of a window of 64 bytes, and finds a word's end in them: a plain
+// run costs no step a byte.  A line feed is told where the scan meets it:
+// every search of this scan stops at one, and a comment counts those it
+// spans.
+
+namespace {
+
+enum lines_step_t : std::uint8_t {
+    L_OTHER,
+    L_WORD,
+    L_DIGIT,
+    L_HASH,
+    L_SLASH,
+    L_QUOTE,
+    L_LINE_FEED
+};
+
+const auto lines_step_of = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        switch (step_of[std::size_t(c)]) {
+        case S_WORD: t[std::size_t(c)] = L_WORD; break;
+        case S_DIGIT: t[std::size_t(c)] = L_DIGIT; break;
+        case S_HASH: t[std::size_t(c)] = L_HASH; break;
+        case S_SLASH: t[std::size_t(c)] = L_SLASH; break;
+        case S_QUOTE: t[std::size_t(c)] = L_QUOTE; break;
+        default: t[std::size_t(c)] = c == '\n' ? L_LINE_FEED : L_OTHER; break;
+        }
+    }
+    return t;
+}();
+
+// The "/" that closes the comment p is in, at the first "*/" at or after
+// p (the "/" may open the next one); line counts the line feeds passed.
+// nullptr when the text ends first.
+const char* lines_comment(const char* p, int& line)
+{
+    for (;;) {
+        p = close_lf_or_end(p);
+        if (*p == '*') return p + 1;
+        if (*p == '\0') return nullptr;
+        ++line;
+        ++p;
+    }
+}
+
+// Past the constant opened at p, or at the line feed that ends it unclosed.
+const char* lines_quoted(const char* p)
+{
+    const char q = *p++;
+    for (;;) {
+        p = literal_stop(p, q);
+        if (*p == q) return p + 1;
+        if (*p != '\\') return p;
+        if (p[1] == '\n') return p + 1;
+        p += 2;
+    }
+}
+
+// Skips an "#include" operand as skip_include() does, stopping at the line
+// feed.
+const char* lines_include(const char* p)
+{
+    while (*p == ' ') ++p;
+    if (*p == '\n') return p;
+    const char d = *p++;
+    while (*p != d && *p != '\n') ++p;
+    return p;
+}
+
+// The length of the word at p, whose bytes after the first the window's
+// word bits hold from bit `at` on (`at` at most 64: p is in the window or
+// just past it).
+[[gnu::always_inline]] inline std::size_t word_length(const char* p, const char* base,
+                                                      std::uint64_t word, std::size_t at)
+{
+    const std::uint64_t ends = at < 64 ? ~word >> at : 0;
+    if (__builtin_expect(ends != 0, 1)) return std::size_t(__builtin_ctzll(ends)) + 1;
+    return std::size_t(word_end(base + 64) - p);
+}
+
+} // namespace
+
+void lines_start(scan_state& s, char* text, std::size_t len, int first_line)
+{
+    scan_line(s, text, len);
+    s.block_line = first_line;
+}
+
+std::size_t lines_idents(scan_state& s, ident_batch& b)
+{
+    const char* p = s.line + s.scan_pos;
+    const char* const end = s.line + s.len;
+    int line = s.block_line;
+    std::size_t found = 0;
+    if (s.in_comment) {
+        if (!(p = lines_comment(p, line)))
+            p = end;
+        else
+            s.in_comment = 0;
+    }
+    const std::size_t sym_len = sym_len_of(s), width = std::size_t(settings.token_width);
+    // The windows are laid from the text's start, 64 bytes apart, so that
+    // no byte is classed twice.
+    const char* const text = s.line;
+    const char* base = text + (std::size_t(p - text) & ~std::size_t(63));
+    window_bits w = window_at(base);
+    while (p != end) {
+        if (std::size_t(p - base) >= 64)
+            w = window_at(base = text + (std::size_t(p - text) & ~std::size_t(63)));
+        // The next byte the scan does not step over.
+        std::uint64_t stops = w.stop >> (p - base);
+        while (!stops) {
+            w = window_at(base += 64);
+            p = base;
+            stops = w.stop;
+        }
+        p += __builtin_ctzll(stops);
+        const std::size_t at = std::size_t(p - base);
+        const std::uint8_t step = lines_step_of[static_cast<unsigned char>(*p)];
+        if (step == L_WORD) {
+            const char* word = p;
+            const std::size_t len = word_length(word, base, w.word, at + 1);
+            p = word + len;
+            const std::size_t n = std::min(len, sym_len);
+            if ((reserved_lengths[static_cast<unsigned char>(*word)] >> n & 1) &&
+                is_reserved_word(first_word(word, load(word)) & first_bytes[n]))
+                continue;
+            char* const token = b.keys[found];
+            put_key(token, word, load(word), n, width);
+            p = mark_function(token, p, n);
+            b.lines[found] = line;
+            if (++found == IDENT_BATCH) break;
+            continue;
+        }
+        switch (step) {
+        case L_LINE_FEED:
+            ++line;
+            ++p;
+            break;
+        case L_DIGIT: p += word_length(p, base, w.word, at + 1); break;
+        case L_HASH: {
+            const char* word = p;
+            p += word_length(p, base, w.word, at + 1);
+            if (std::min(std::size_t(p - word), sym_len) == 8 &&
+                std::memcmp(word, directives[DIR_INCLUDE], 8) == 0)
+                p = lines_include(p);
+            break;
+        }
+        case L_SLASH:
+            if (*++p != '*') break;
+            if (!(p = lines_comment(p, line))) {
+                s.in_comment = 1;
+                p = end;
+            }
+            break;
+        case L_QUOTE: p = lines_quoted(p); break;
+        default: ++p; break;
+        }
+    }
+    s.scan_pos = std::size_t(p - s.line);
+    s.block_line = line;
+    return found;
+}

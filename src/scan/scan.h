@@ -41,6 +41,7 @@ struct scan_state {
     int form_feeds = 0;        // form feeds met on this line; each starts a listing page
     std::size_t ident_pos = 0; // today's C: where in *line the identifier just found began
     bool line_head = true;     // today's C: scan_pos is where a line begins
+    int block_line = 0;        // the scan of whole lines: the line scan_pos is on
 };
 
 // Readable bytes the default scan may look at past a line's terminator:
@@ -62,6 +63,8 @@ constexpr std::size_t IDENT_BATCH = 64;
 struct ident_batch {
     // Each token as next_ident() leaves it in s.token.
     char keys[IDENT_BATCH][sizeof(scan_state::token)];
+    // The scan of whole lines: the line each was found on.
+    int lines[IDENT_BATCH];
 };
 
 // Points the scan at a new line, as scan_line() does, and puts its first
@@ -70,6 +73,19 @@ struct ident_batch {
 // batch.
 std::size_t line_idents(scan_state& s, char* line, std::size_t len, ident_batch& b);
 std::size_t next_idents(scan_state& s, ident_batch& b);
+
+constexpr std::size_t LINES_SLACK = 64;
+
+// The identifiers of many whole lines a batch at a time, with the line of
+// each: a call for many lines, not one for each.  The lines are scanned as
+// line_idents() scans them one after the other; every one ends in a LF and
+// none holds a NUL.  text[len] is a NUL, and LINES_SLACK bytes after it can
+// be read.  Form feeds are left as they are: only a listing needs them.
+// first_line is the number of the first line; s.block_line is that of the
+// line the scan is on, one past the last when it is done.
+void lines_start(scan_state& s, char* text, std::size_t len, int first_line);
+// The next identifiers, IDENT_BATCH when more may follow.
+std::size_t lines_idents(scan_state& s, ident_batch& b);
 
 // ---- today's C (-m) ----------------------------------------------------
 // Reads C as the translation phases before preprocessing do: lines spliced

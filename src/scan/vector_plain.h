@@ -70,6 +70,25 @@ inline const char* plain_end(const char* p)
     return p;
 }
 
+// The bytes of the 64 at p as the scan of whole lines sees them: bit i of
+// `word` set when p[i] goes on a word, of `stop` when that scan does not
+// step over p[i]: a word's byte, "/", a quote, "#" or a line feed.
+struct window_bits {
+    std::uint64_t word, stop;
+};
+
+inline window_bits window_at(const char* p)
+{
+    std::uint64_t word = 0, stop = 0;
+    for (int i = 0; i < 64; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        const bool w = word_byte[c];
+        word |= std::uint64_t(w) << i;
+        stop |= std::uint64_t(w || c == '"' || c == '#' || c == '\'' || c == '/' || c == '\n') << i;
+    }
+    return {word, stop};
+}
+
 // The first byte at or after p that is no blank, tab or form feed.
 inline const char* blank_end(const char* p)
 {

@@ -74,6 +74,28 @@ inline const char* past_word(const char* p, __m128i head)
     }
 }
 
+// The bytes of the 64 at p as the scan of whole lines sees them: bit i of
+// `word` set when p[i] goes on a word, of `stop` when that scan does not
+// step over p[i]: a word's byte, "/", a quote, "#" or a line feed.  A
+// window's bits serve every plain run and word within it.
+struct window_bits {
+    std::uint64_t word, stop;
+};
+
+inline window_bits window_at(const char* p)
+{
+    std::uint64_t word = 0, stop = 0;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i v = load(p + i);
+        const __m128i w = word_bytes(v);
+        __m128i other = _mm_or_si128(in_range(v, '"', '#' - '"'), is_byte(v, '\''));
+        other = _mm_or_si128(other, _mm_or_si128(is_byte(v, '/'), is_byte(v, '\n')));
+        word |= std::uint64_t(mask_of(w)) << i;
+        stop |= std::uint64_t(mask_of(_mm_or_si128(w, other))) << i;
+    }
+    return {word, stop};
+}
+
 // The first byte at or after p that is no blank, tab or form feed.
 inline const char* blank_end(const char* p)
 {

@@ -9,7 +9,9 @@
 // Each line is scanned by next_ident() and, in step with it, by the model
 // of the scanning rules in scan_model.h; the two must agree on every
 // identifier, on the position after it, on the comment state and on the
-// form feeds blanked out in the line and counted.
+// form feeds blanked out in the line and counted.  The whole lines before
+// the first NUL are also scanned many at a call, as the reading loop scans
+// them, and must give the same identifiers on the same lines.
 #include "fuzz_check.h"
 #include "scan_model.h"
 
@@ -18,11 +20,17 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
-void check_line(fuzz::scan_model& model, scan_state& s, std::string& line)
+// An identifier and the line it was found on.
+using found_on = std::pair<std::string, int>;
+
+void check_line(fuzz::scan_model& model, scan_state& s, std::string& line,
+                std::vector<found_on>& idents, int line_no)
 {
     const std::size_t width = model.sym_len + 2;
     const std::size_t len = line.size();
@@ -60,6 +68,7 @@ void check_line(fuzz::scan_model& model, scan_state& s, std::string& line)
         fuzz::check_token(tok, width);
         FUZZ_CHECK(tok == want,
                    "token '" + fuzz::show(tok) + "', model '" + fuzz::show(want) + "'" + where());
+        idents.emplace_back(tok, line_no);
         FUZZ_CHECK(s.scan_pos > before && s.scan_pos <= len,
                    "scan_pos " + std::to_string(s.scan_pos) + " after " + std::to_string(before) +
                        " in a line of " + std::to_string(len));
@@ -72,6 +81,33 @@ void check_line(fuzz::scan_model& model, scan_state& s, std::string& line)
     FUZZ_CHECK(s.form_feeds == model.pages, std::to_string(s.form_feeds) +
                                                 " form feeds met, model " +
                                                 std::to_string(model.pages));
+}
+
+// The whole lines at the start of the text, those before its first NUL,
+// scanned many at a call as the reading loop scans them: their
+// identifiers, and whether they end in a comment.
+std::vector<found_on> scan_whole_lines(std::string_view text, int& in_comment, int& lines)
+{
+    const std::size_t nul = text.find('\0');
+    const std::size_t lf = text.substr(0, nul).rfind('\n');
+    std::vector<found_on> found;
+    if (lf == std::string_view::npos) return found;
+    std::vector<char> buf(lf + 2 + LINES_SLACK, '\0');
+    std::copy(text.begin(), text.begin() + std::ptrdiff_t(lf + 1), buf.begin());
+    scan_state s;
+    s.in_comment = in_comment;
+    lines_start(s, buf.data(), lf + 1, 1);
+    static ident_batch b;
+    std::size_t n;
+    do {
+        n = lines_idents(s, b);
+        for (std::size_t i = 0; i < n; ++i) found.emplace_back(b.keys[i], b.lines[i]);
+    } while (n == IDENT_BATCH);
+    lines = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(lf), '\n'));
+    FUZZ_CHECK(s.block_line == lines + 1, "lines counted: " + std::to_string(s.block_line - 1) +
+                                              " of " + std::to_string(lines));
+    in_comment = s.in_comment;
+    return found;
 }
 
 } // namespace
@@ -95,6 +131,14 @@ int fuzz_scanner_one(const std::uint8_t* data, std::size_t size)
     std::string line;
     const char* p = reinterpret_cast<const char*>(data) + 1;
     const char* const end = reinterpret_cast<const char*>(data) + size;
+    // The whole lines before the first NUL, scanned many at a call, must
+    // give what they give a line at a time.
+    int whole_comment = s.in_comment;
+    int whole_lines = 0;
+    const std::vector<found_on> whole =
+        scan_whole_lines(std::string_view(p, std::size_t(end - p)), whole_comment, whole_lines);
+    std::vector<found_on> found;
+    int line_no = 0;
     while (p < end) {
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
         const char* stop = nl ? nl + 1 : end;
@@ -102,7 +146,12 @@ int fuzz_scanner_one(const std::uint8_t* data, std::size_t size)
         std::size_t nul = seg.find('\0');
         line.assign(seg.substr(0, nul));
         if (nul != std::string_view::npos && nl) line.push_back('\n');
-        check_line(model, s, line);
+        check_line(model, s, line, found, ++line_no);
+        if (line_no == whole_lines) {
+            FUZZ_CHECK(found == whole, "whole lines scanned many at a call give other identifiers");
+            FUZZ_CHECK(s.in_comment == whole_comment,
+                       "whole lines scanned many at a call end in another comment state");
+        }
         p = stop;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,111 @@ TEST(Scanner, BatchesGiveWhatOneAtATimeGives)
     std::vector<std::string> found = scan_by(true, {many}, 8).found;
     ASSERT_EQ(found.size(), 400u);
     EXPECT_EQ(found[398], "f199()");
+}
+
+// The identifiers of whole lines and the line each is on, as the reading
+// loop takes them: a line at a call, or many lines at a call.
+struct found_on {
+    std::string token;
+    int line;
+    bool operator==(const found_on&) const = default;
+};
+
+struct lines_scan {
+    std::vector<found_on> found;
+    int in_comment, next_line;
+    bool operator==(const lines_scan&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const lines_scan& l)
+{
+    for (const found_on& f : l.found) os << f.line << ':' << f.token << ' ';
+    return os << "in_comment " << l.in_comment << ", next line " << l.next_line;
+}
+
+std::string trimmed(const char* key)
+{
+    std::string t = key;
+    return t.erase(t.find_last_not_of(' ') + 1);
+}
+
+lines_scan scan_lines_by(bool many, const std::string& text, int sym_len, int in_comment)
+{
+    use_sym_len(sym_len);
+    lines_scan out{};
+    s.in_comment = in_comment;
+    static ident_batch b;
+    if (!many) {
+        int line_no = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at) + 1;
+            const std::string line = text.substr(at, end - at);
+            ++line_no;
+            line_buf.assign(line.size() + 1 + SCAN_SLACK, '\0');
+            std::copy(line.begin(), line.end(), line_buf.begin());
+            std::size_t n = line_idents(s, line_buf.data(), line.size(), b);
+            for (;;) {
+                for (std::size_t i = 0; i < n; ++i)
+                    out.found.push_back({trimmed(b.keys[i]), line_no});
+                if (n < IDENT_BATCH) break;
+                n = next_idents(s, b);
+            }
+            at = end;
+        }
+        out.next_line = line_no + 1;
+    } else {
+        // Just the room after the text that the scan may read.
+        line_buf.assign(text.size() + 1 + LINES_SLACK, '\0');
+        std::copy(text.begin(), text.end(), line_buf.begin());
+        lines_start(s, line_buf.data(), text.size(), 1);
+        std::size_t n;
+        do {
+            n = lines_idents(s, b);
+            for (std::size_t i = 0; i < n; ++i)
+                out.found.push_back({trimmed(b.keys[i]), b.lines[i]});
+        } while (n == IDENT_BATCH);
+        out.next_line = s.block_line;
+    }
+    out.in_comment = s.in_comment;
+    return out;
+}
+
+TEST(Scanner, ManyLinesGiveWhatOneLineAtATimeGives)
+{
+    const std::string pad62(62, ' '), pad63(63, ' '), long_word(100, 'x');
+    std::string many_lines, batch_then_comment;
+    for (int i = 0; i < 150; ++i)
+        many_lines += "f" + std::to_string(i) + "(x)" + (i % 7 ? " " : "\n");
+    many_lines += "\n";
+    for (std::size_t i = 0; i < IDENT_BATCH; ++i) batch_then_comment += "v ";
+    batch_then_comment += "/* int w\n still */ z\n";
+    const std::string inputs[] = {
+        "a = b;\nc(d);\n\n e\n",
+        "a /* b\n c */ d\n/* x\n\n\n*/ y\n",
+        "x /* open at the end\n",
+        "/*/ x */ y\na/\n*b*/ c\n/* a */*p = 0;\nq */ r\n",
+        "s = \"abc\\\n def\" g\n'\\\n h\n\"open\n i\n",
+        "#include <a.h\n b\n#include\n c\n#include \"x\n y\"\n#include AMACRO_A b\n",
+        "#includes x\n# include <x.h>\n#define MAX 10\n",
+        "\fx\f(\n\f/* \f */ y\f\n",
+        "registered while abcdefghijk(\n0x1F + y1 'c' \"s\" z\n",
+        pad62 + "abcdefghij(\n" + pad63 + "#include <x>\n y\n" + pad62 + "12345abc z\n",
+        pad62 + "/* q\n r */ s\n" + pad63 + "/\n*t\n" + pad62 + "\"u\n v\n",
+        long_word + " " + long_word + "(\n" + pad63 + long_word + "\n",
+        many_lines,
+        batch_then_comment,
+    };
+    for (int sym_len : {8, 31})
+        for (const std::string& text : inputs)
+            for (int in_comment : {0, 1})
+                EXPECT_EQ(scan_lines_by(true, text, sym_len, in_comment),
+                          scan_lines_by(false, text, sym_len, in_comment))
+                    << text.substr(0, 40) << ", sym_len " << sym_len << ", in_comment "
+                    << in_comment;
+    const lines_scan l = scan_lines_by(true, many_lines, 8, 0);
+    ASSERT_EQ(l.found.size(), 300u);
+    EXPECT_EQ(l.found[298], (found_on{"f149()", 23}));
+    EXPECT_EQ(l.next_line, 24);
 }
 
 TEST(Scanner, ReservedWordTable)
