@@ -10,10 +10,14 @@
 # divides the instructions of the scanner's functions (with all they call) by
 # the bytes of the files; for -m, the definition recogniser that reads the
 # lexer's tokens is counted on a line of its own. The default scanner is
-# line_idents and next_idents, a line's identifiers a batch at a call with
-# the line's set-up (or, in a build before them, next_ident and scan_line);
-# the reading loop's walk over a batch is not counted, as its loop of calls
-# was not. The -m lexer finds the ends of lines itself, which its reading
+# lines_idents_base or lines_idents_avx2 (its builds) and lines_start, many lines'
+# identifiers a batch at a call, with line_idents and next_idents for the
+# lines read one by one (or, in a build before them, line_idents and
+# next_idents alone, or next_ident and scan_line); the reading loop's walk
+# over a batch is not counted, as its loop of calls was not. A build that
+# scans a line at a call finds each line's end in its reading loop: a
+# second line counts the scanner with its reading loop, all of read_into
+# less the table (enter_token) and the file's packing (tree_pack). The -m lexer finds the ends of lines itself, which its reading
 # loop once did for it line by line (next_line's search, the splice test, a
 # line's set-up): so that neither hides the other's cost, a third line counts
 # the lexer with its reading loop, all of read_modern less the recogniser and
@@ -100,7 +104,9 @@ cost() {
         }'
 }
 
-cost default ':(next_idents?|line_idents|scan_line)\(' -- -c "${words[@]}"
+cost default ':(next_idents?|line_idents|scan_line|lines_idents_[a-z0-9]+|lines_start)\(' \
+    --less scanner_with_its_reading_loop ':.anonymous.namespace.::read_into\(' ':(enter_token|tree_pack)\(' \
+    -- -c "${words[@]}"
 # The -m lexer: its tokens, the identifiers' keys and the logical lines'
 # set-up and splicing, with all they call; the definition recogniser that
 # reads its tokens apart.

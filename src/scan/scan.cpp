@@ -5,6 +5,7 @@
 #include "run/base/settings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,12 @@
 #include "scan/vector_sse2.h"
 #else
 #include "scan/vector_plain.h"
+#endif
+// And a window of the scan of whole lines for processors with AVX2,
+// chosen as the program starts.
+#if defined(__x86_64__) && defined(__SSE2__) && !defined(VOK_NO_SIMD)
+#define VOK_LINES_AVX2 1
+#include "scan/vector_avx2.h"
 #endif
 
 namespace {
@@ -43,7 +50,7 @@ constexpr std::array<std::uint8_t, 256> char_class = [] {
 
 namespace {
 
-const char* const reserved_words[28] = {
+constexpr const char* reserved_words[28] = {
     "auto",   "break",  "case",   "char",     "continue", "default",  "do",
     "double", "else",   "entry",  "extern",   "float",    "for",      "goto",
     "if",     "int",    "long",   "register", "return",   "short",    "sizeof",
@@ -57,20 +64,33 @@ constexpr int RESERVED_BITS = 7;
 struct reserved_table {
     std::uint64_t mul = 0;
     std::array<std::uint64_t, 1u << RESERVED_BITS> slots{};
-    std::size_t slot(std::uint64_t w) const
+    constexpr std::size_t slot(std::uint64_t w) const
     {
         return std::size_t((w * mul) >> (64 - RESERVED_BITS));
     }
 };
 
-const reserved_table reserved_set = [] {
+// A word's characters as one number, as a load of them from memory gives
+// it.
+constexpr std::uint64_t word_value(const char* word)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; word[i] != '\0'; ++i) {
+        const int shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+        v |= std::uint64_t(static_cast<unsigned char>(word[i])) << shift;
+    }
+    return v;
+}
+
+// Made as the program is compiled, so that the multiplier is a constant of
+// the code that probes the set.
+constexpr reserved_table reserved_set = [] {
     reserved_table t;
     for (t.mul = 0x9e3779b97f4a7c15ull;; t.mul += 2 * 0x632be59bd9b4e019ull) {
         t.slots = {};
         bool clash = false;
         for (const char* word : reserved_words) {
-            std::uint64_t v = 0;
-            std::memcpy(&v, word, std::strlen(word));
+            const std::uint64_t v = word_value(word);
             std::uint64_t& slot = t.slots[t.slot(v)];
             clash = clash || slot != 0;
             slot = v;
@@ -402,14 +422,17 @@ const char* lines_include(const char* p)
     return p;
 }
 
-// The length of the word at p, whose bytes after the first the window's
-// word bits hold from bit `at` on (`at` at most 64: p is in the window or
-// just past it).
+// The length of the word at p, byte `at` of the window at base: its
+// bytes from there on are the window's word bits, the first taken as it
+// is when it is no word's byte ("#").  Past the window, the word is
+// followed a vector at a time.
 [[gnu::always_inline]] inline std::size_t word_length(const char* p, const char* base,
-                                                      std::uint64_t word, std::size_t at)
+                                                      std::uint64_t word, std::size_t at,
+                                                      bool first_in_word = true)
 {
-    const std::uint64_t ends = at < 64 ? ~word >> at : 0;
-    if (__builtin_expect(ends != 0, 1)) return std::size_t(__builtin_ctzll(ends)) + 1;
+    std::uint64_t ends = ~word >> at;
+    if (!first_in_word) ends &= ~std::uint64_t(1);
+    if (__builtin_expect(ends != 0, 1)) return std::size_t(__builtin_ctzll(ends));
     return std::size_t(word_end(base + 64) - p);
 }
 
@@ -421,10 +444,23 @@ void lines_start(scan_state& s, char* text, std::size_t len, int first_line)
     s.block_line = first_line;
 }
 
-std::size_t lines_idents(scan_state& s, ident_batch& b)
+namespace {
+
+// The window that holds p: the windows are laid from the text's start, 64
+// bytes apart, so that no byte is classed twice.
+inline const char* window_base(const char* text, const char* p)
 {
-    const char* p = s.line + s.scan_pos;
-    const char* const end = s.line + s.len;
+    return text + (std::size_t(p - text) & ~std::size_t(63));
+}
+
+// The scan, for a window of either build; short_keys when the keys are 10
+// wide and hold 8 characters, the default, whose key is one store.
+template <window_bits (*window)(const char*), bool short_keys>
+[[gnu::always_inline]] inline std::size_t scan_lines(scan_state& s, ident_batch& b)
+{
+    const char* const text = s.line;
+    const char* const end = text + s.len;
+    const char* p = text + s.scan_pos;
     int line = s.block_line;
     std::size_t found = 0;
     if (s.in_comment) {
@@ -433,66 +469,126 @@ std::size_t lines_idents(scan_state& s, ident_batch& b)
         else
             s.in_comment = 0;
     }
-    const std::size_t sym_len = sym_len_of(s), width = std::size_t(settings.token_width);
-    // The windows are laid from the text's start, 64 bytes apart, so that
-    // no byte is classed twice.
-    const char* const text = s.line;
-    const char* base = text + (std::size_t(p - text) & ~std::size_t(63));
-    window_bits w = window_at(base);
+    const std::size_t sym_len = short_keys ? 8 : sym_len_of(s);
+    const std::size_t width = short_keys ? 10 : std::size_t(settings.token_width);
+    const char* base = window_base(text, p);
+    window_bits w = window(base);
+    // The window's stops at or after where the scan goes on.
+    std::uint64_t rest = w.stop & (~std::uint64_t(0) << (p - base));
+    // The scan goes on at q: in this window or a later one.
+    auto go_on = [&](const char* q) {
+        if (std::size_t(q - base) >= 64) w = window(base = window_base(text, q));
+        rest = w.stop & (~std::uint64_t(0) << (q - base));
+    };
+    // Every line ends in a LF, a stop: the scan meets the last.
     while (p != end) {
-        if (std::size_t(p - base) >= 64)
-            w = window_at(base = text + (std::size_t(p - text) & ~std::size_t(63)));
-        // The next byte the scan does not step over.
-        std::uint64_t stops = w.stop >> (p - base);
-        while (!stops) {
-            w = window_at(base += 64);
-            p = base;
-            stops = w.stop;
+        while (!rest) {
+            w = window(base += 64);
+            rest = w.stop;
         }
-        p += __builtin_ctzll(stops);
-        const std::size_t at = std::size_t(p - base);
+        const std::size_t at = std::size_t(__builtin_ctzll(rest));
+        p = base + at;
         const std::uint8_t step = lines_step_of[static_cast<unsigned char>(*p)];
         if (step == L_WORD) {
-            const char* word = p;
-            const std::size_t len = word_length(word, base, w.word, at + 1);
+            const char* const word = p;
+            const std::size_t len = word_length(word, base, w.word, at);
             p = word + len;
             const std::size_t n = std::min(len, sym_len);
             if ((reserved_lengths[static_cast<unsigned char>(*word)] >> n & 1) &&
-                is_reserved_word(first_word(word, load(word)) & first_bytes[n]))
+                is_reserved_word(first_word(word, load(word)) & first_bytes[n])) {
+                go_on(p);
                 continue;
+            }
             char* const token = b.keys[found];
-            put_key(token, word, load(word), n, width);
+            if (short_keys)
+                put_short_key(token, word, load(word), n);
+            else
+                put_key(token, word, load(word), n, width);
             p = mark_function(token, p, n);
             b.lines[found] = line;
+            go_on(p);
             if (++found == IDENT_BATCH) break;
             continue;
         }
-        switch (step) {
-        case L_LINE_FEED:
+        if (step == L_LINE_FEED) {
             ++line;
-            ++p;
-            break;
-        case L_DIGIT: p += word_length(p, base, w.word, at + 1); break;
+            if (++p == end) break;
+            rest &= rest - 1;
+            continue;
+        }
+        switch (step) {
+        case L_DIGIT: go_on(p += word_length(p, base, w.word, at)); break;
         case L_HASH: {
-            const char* word = p;
-            p += word_length(p, base, w.word, at + 1);
+            const char* const word = p;
+            p += word_length(p, base, w.word, at, false);
             if (std::min(std::size_t(p - word), sym_len) == 8 &&
                 std::memcmp(word, directives[DIR_INCLUDE], 8) == 0)
                 p = lines_include(p);
+            go_on(p);
             break;
         }
         case L_SLASH:
-            if (*++p != '*') break;
-            if (!(p = lines_comment(p, line))) {
+            if (p[1] != '*') {
+                rest &= rest - 1;
+                break;
+            }
+            if (!(p = lines_comment(p + 1, line))) {
                 s.in_comment = 1;
                 p = end;
+                break;
             }
+            go_on(p);
             break;
-        case L_QUOTE: p = lines_quoted(p); break;
-        default: ++p; break;
+        case L_QUOTE: go_on(p = lines_quoted(p)); break;
+        default: rest &= rest - 1; break;
         }
     }
-    s.scan_pos = std::size_t(p - s.line);
+    s.scan_pos = std::size_t(p - text);
     s.block_line = line;
     return found;
 }
+
+// The keys the settings ask for.
+template <window_bits (*window)(const char*)>
+[[gnu::always_inline]] inline std::size_t scan_lines_for(scan_state& s, ident_batch& b)
+{
+    if (sym_len_of(s) == 8 && settings.token_width == 10) return scan_lines<window, true>(s, b);
+    return scan_lines<window, false>(s, b);
+}
+
+std::size_t lines_idents_base(scan_state& s, ident_batch& b)
+{
+    return scan_lines_for<window_at>(s, b);
+}
+
+#ifdef VOK_LINES_AVX2
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] std::size_t lines_idents_avx2(scan_state& s,
+                                                                             ident_batch& b)
+{
+    return scan_lines_for<window_at_avx2>(s, b);
+}
+
+bool has_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+}
+
+const std::vector<lines_idents_fn> lines_builds = [] {
+    std::vector<lines_idents_fn> builds{lines_idents_base};
+    if (has_avx2()) builds.insert(builds.begin(), lines_idents_avx2);
+    return builds;
+}();
+#else
+const std::vector<lines_idents_fn> lines_builds{lines_idents_base};
+#endif
+
+// The widest build this processor runs.
+const lines_idents_fn lines_best = lines_builds.front();
+
+} // namespace
+
+std::size_t lines_idents(scan_state& s, ident_batch& b) { return lines_best(s, b); }
+
+const std::vector<lines_idents_fn>& lines_idents_builds() { return lines_builds; }

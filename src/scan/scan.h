@@ -86,6 +86,11 @@ constexpr std::size_t LINES_SLACK = 64;
 void lines_start(scan_state& s, char* text, std::size_t len, int first_line);
 // The next identifiers, IDENT_BATCH when more may follow.
 std::size_t lines_idents(scan_state& s, ident_batch& b);
+// lines_idents() is built for the processor's widest vectors too, and runs
+// the widest build the processor has.  Every build it can run, the widest
+// first (for the tests: all give the same).
+using lines_idents_fn = std::size_t (*)(scan_state& s, ident_batch& b);
+const std::vector<lines_idents_fn>& lines_idents_builds();
 
 // ---- today's C (-m) ----------------------------------------------------
 // Reads C as the translation phases before preprocessing do: lines spliced

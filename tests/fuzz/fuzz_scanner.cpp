@@ -11,7 +11,8 @@
 // identifier, on the position after it, on the comment state and on the
 // form feeds blanked out in the line and counted.  The whole lines before
 // the first NUL are also scanned many at a call, as the reading loop scans
-// them, and must give the same identifiers on the same lines.
+// them by every build of lines_idents() the processor runs, and must give
+// the same identifiers on the same lines.
 #include "fuzz_check.h"
 #include "scan_model.h"
 
@@ -86,7 +87,8 @@ void check_line(fuzz::scan_model& model, scan_state& s, std::string& line,
 // The whole lines at the start of the text, those before its first NUL,
 // scanned many at a call as the reading loop scans them: their
 // identifiers, and whether they end in a comment.
-std::vector<found_on> scan_whole_lines(std::string_view text, int& in_comment, int& lines)
+std::vector<found_on> scan_whole_lines(lines_idents_fn build, std::string_view text,
+                                       int& in_comment, int& lines)
 {
     const std::size_t nul = text.find('\0');
     const std::size_t lf = text.substr(0, nul).rfind('\n');
@@ -100,7 +102,7 @@ std::vector<found_on> scan_whole_lines(std::string_view text, int& in_comment, i
     static ident_batch b;
     std::size_t n;
     do {
-        n = lines_idents(s, b);
+        n = build(s, b);
         for (std::size_t i = 0; i < n; ++i) found.emplace_back(b.keys[i], b.lines[i]);
     } while (n == IDENT_BATCH);
     lines = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(lf), '\n'));
@@ -133,10 +135,14 @@ int fuzz_scanner_one(const std::uint8_t* data, std::size_t size)
     const char* const end = reinterpret_cast<const char*>(data) + size;
     // The whole lines before the first NUL, scanned many at a call, must
     // give what they give a line at a time.
-    int whole_comment = s.in_comment;
+    std::vector<std::vector<found_on>> whole;
+    std::vector<int> whole_comment;
     int whole_lines = 0;
-    const std::vector<found_on> whole =
-        scan_whole_lines(std::string_view(p, std::size_t(end - p)), whole_comment, whole_lines);
+    for (lines_idents_fn build : lines_idents_builds()) {
+        whole_comment.push_back(s.in_comment);
+        whole.push_back(scan_whole_lines(build, std::string_view(p, std::size_t(end - p)),
+                                         whole_comment.back(), whole_lines));
+    }
     std::vector<found_on> found;
     int line_no = 0;
     while (p < end) {
@@ -147,10 +153,12 @@ int fuzz_scanner_one(const std::uint8_t* data, std::size_t size)
         line.assign(seg.substr(0, nul));
         if (nul != std::string_view::npos && nl) line.push_back('\n');
         check_line(model, s, line, found, ++line_no);
-        if (line_no == whole_lines) {
-            FUZZ_CHECK(found == whole, "whole lines scanned many at a call give other identifiers");
-            FUZZ_CHECK(s.in_comment == whole_comment,
-                       "whole lines scanned many at a call end in another comment state");
+        for (std::size_t i = 0; line_no == whole_lines && i < whole.size(); ++i) {
+            FUZZ_CHECK(found == whole[i], "whole lines scanned many at a call by build " +
+                                              std::to_string(i) + " give other identifiers");
+            FUZZ_CHECK(s.in_comment == whole_comment[i],
+                       "whole lines scanned many at a call by build " + std::to_string(i) +
+                           " end in another comment state");
         }
         p = stop;
     }

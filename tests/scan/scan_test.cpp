@@ -181,7 +181,8 @@ TEST(Scanner, BatchesGiveWhatOneAtATimeGives)
 }
 
 // The identifiers of whole lines and the line each is on, as the reading
-// loop takes them: a line at a call, or many lines at a call.
+// loop takes them: a line at a call, or many lines at a call by a build of
+// lines_idents().
 struct found_on {
     std::string token;
     int line;
@@ -206,7 +207,7 @@ std::string trimmed(const char* key)
     return t.erase(t.find_last_not_of(' ') + 1);
 }
 
-lines_scan scan_lines_by(bool many, const std::string& text, int sym_len, int in_comment)
+lines_scan scan_lines_by(lines_idents_fn many, const std::string& text, int sym_len, int in_comment)
 {
     use_sym_len(sym_len);
     lines_scan out{};
@@ -237,7 +238,7 @@ lines_scan scan_lines_by(bool many, const std::string& text, int sym_len, int in
         lines_start(s, line_buf.data(), text.size(), 1);
         std::size_t n;
         do {
-            n = lines_idents(s, b);
+            n = many(s, b);
             for (std::size_t i = 0; i < n; ++i)
                 out.found.push_back({trimmed(b.keys[i]), b.lines[i]});
         } while (n == IDENT_BATCH);
@@ -272,14 +273,17 @@ TEST(Scanner, ManyLinesGiveWhatOneLineAtATimeGives)
         many_lines,
         batch_then_comment,
     };
-    for (int sym_len : {8, 31})
-        for (const std::string& text : inputs)
-            for (int in_comment : {0, 1})
-                EXPECT_EQ(scan_lines_by(true, text, sym_len, in_comment),
-                          scan_lines_by(false, text, sym_len, in_comment))
-                    << text.substr(0, 40) << ", sym_len " << sym_len << ", in_comment "
-                    << in_comment;
-    const lines_scan l = scan_lines_by(true, many_lines, 8, 0);
+    ASSERT_FALSE(lines_idents_builds().empty());
+    for (lines_idents_fn build : lines_idents_builds())
+        for (int sym_len : {8, 31})
+            for (const std::string& text : inputs)
+                for (int in_comment : {0, 1})
+                    EXPECT_EQ(scan_lines_by(build, text, sym_len, in_comment),
+                              scan_lines_by(nullptr, text, sym_len, in_comment))
+                        << text.substr(0, 40) << ", sym_len " << sym_len << ", in_comment "
+                        << in_comment << ", build "
+                        << (build == lines_idents_builds().back() ? "base" : "wide");
+    const lines_scan l = scan_lines_by(lines_idents, many_lines, 8, 0);
     ASSERT_EQ(l.found.size(), 300u);
     EXPECT_EQ(l.found[298], (found_on{"f149()", 23}));
     EXPECT_EQ(l.next_line, 24);
