@@ -480,8 +480,9 @@ template <window_bits (*window)(const char*), bool short_keys>
         if (std::size_t(q - base) >= 64) w = window(base = window_base(text, q));
         rest = w.stop & (~std::uint64_t(0) << (q - base));
     };
-    // Every line ends in a LF, a stop: the scan meets the last.
-    while (p != end) {
+    // Every line ends in a LF, a stop: the scan meets the last, before the
+    // text's NUL.
+    while (*p != '\0') {
         while (!rest) {
             w = window(base += 64);
             rest = w.stop;
@@ -512,7 +513,7 @@ template <window_bits (*window)(const char*), bool short_keys>
         }
         if (step == L_LINE_FEED) {
             ++line;
-            if (++p == end) break;
+            if (*++p == '\0') break;
             rest &= rest - 1;
             continue;
         }
