@@ -359,31 +359,6 @@ std::size_t next_idents(scan_state& s, ident_batch& b) { return fill_batch(s, b)
 
 namespace {
 
-enum lines_step_t : std::uint8_t {
-    L_OTHER,
-    L_WORD,
-    L_DIGIT,
-    L_HASH,
-    L_SLASH,
-    L_QUOTE,
-    L_LINE_FEED
-};
-
-const auto lines_step_of = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        switch (step_of[std::size_t(c)]) {
-        case S_WORD: t[std::size_t(c)] = L_WORD; break;
-        case S_DIGIT: t[std::size_t(c)] = L_DIGIT; break;
-        case S_HASH: t[std::size_t(c)] = L_HASH; break;
-        case S_SLASH: t[std::size_t(c)] = L_SLASH; break;
-        case S_QUOTE: t[std::size_t(c)] = L_QUOTE; break;
-        default: t[std::size_t(c)] = c == '\n' ? L_LINE_FEED : L_OTHER; break;
-        }
-    }
-    return t;
-}();
-
 // The "/" that closes the comment p is in, at the first "*/" at or after
 // p (the "/" may open the next one); line counts the line feeds passed.
 // nullptr when the text ends first.
@@ -489,14 +464,16 @@ template <window_bits (*window)(const char*), bool short_keys>
         }
         const std::size_t at = std::size_t(__builtin_ctzll(rest));
         p = base + at;
-        const std::uint8_t step = lines_step_of[static_cast<unsigned char>(*p)];
-        if (step == L_WORD) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (w.word >> at & 1) {
+            // A word: a number's is passed over.
             const char* const word = p;
             const std::size_t len = word_length(word, base, w.word, at);
             p = word + len;
             const std::size_t n = std::min(len, sym_len);
-            if ((reserved_lengths[static_cast<unsigned char>(*word)] >> n & 1) &&
-                is_reserved_word(first_word(word, load(word)) & first_bytes[n])) {
+            if (unsigned(c - '0') < 10 ||
+                ((reserved_lengths[c] >> n & 1) &&
+                 is_reserved_word(first_word(word, load(word)) & first_bytes[n]))) {
                 go_on(p);
                 continue;
             }
@@ -511,15 +488,14 @@ template <window_bits (*window)(const char*), bool short_keys>
             if (++found == IDENT_BATCH) break;
             continue;
         }
-        if (step == L_LINE_FEED) {
+        if (c == '\n') {
             ++line;
             if (*++p == '\0') break;
             rest &= rest - 1;
             continue;
         }
-        switch (step) {
-        case L_DIGIT: go_on(p += word_length(p, base, w.word, at)); break;
-        case L_HASH: {
+        switch (c) {
+        case '#': {
             const char* const word = p;
             p += word_length(p, base, w.word, at, false);
             if (std::min(std::size_t(p - word), sym_len) == 8 &&
@@ -528,7 +504,7 @@ template <window_bits (*window)(const char*), bool short_keys>
             go_on(p);
             break;
         }
-        case L_SLASH:
+        case '/':
             if (p[1] != '*') {
                 rest &= rest - 1;
                 break;
@@ -540,8 +516,7 @@ template <window_bits (*window)(const char*), bool short_keys>
             }
             go_on(p);
             break;
-        case L_QUOTE: go_on(p = lines_quoted(p)); break;
-        default: rest &= rest - 1; break;
+        default: go_on(p = lines_quoted(p)); break; // '"' or "'"
         }
     }
     s.scan_pos = std::size_t(p - text);
