@@ -359,13 +359,23 @@ std::size_t next_idents(scan_state& s, ident_batch& b) { return fill_batch(s, b)
 
 namespace {
 
+// reserved_lengths, with every length for a digit: a number is passed over
+// by the test that finds a reserved word, at no cost to other words.
+const auto passed_lengths = [] {
+    std::array<std::uint64_t, 256> t = reserved_lengths;
+    for (int c = '0'; c <= '9'; ++c) t[std::size_t(c)] = ~std::uint64_t(0);
+    return t;
+}();
+
 // The "/" that closes the comment p is in, at the first "*/" at or after
-// p (the "/" may open the next one); line counts the line feeds passed.
-// nullptr when the text ends first.
-const char* lines_comment(const char* p, int& line)
+// p (the "/" may open the next one), found by `close` (as close_lf_or_end()
+// finds it); line counts the line feeds passed.  nullptr when the text ends
+// first.
+template <const char* (*close)(const char*)>
+[[gnu::always_inline]] inline const char* lines_comment(const char* p, int& line)
 {
     for (;;) {
-        p = close_lf_or_end(p);
+        p = close(p);
         if (*p == '*') return p + 1;
         if (*p == '\0') return nullptr;
         ++line;
@@ -430,7 +440,7 @@ inline const char* window_base(const char* text, const char* p)
 
 // The scan, for a window of either build; short_keys when the keys are 10
 // wide and hold 8 characters, the default, whose key is one store.
-template <window_bits (*window)(const char*), bool short_keys>
+template <window_bits (*window)(const char*), const char* (*close)(const char*), bool short_keys>
 [[gnu::always_inline]] inline std::size_t scan_lines(scan_state& s, ident_batch& b)
 {
     const char* const text = s.line;
@@ -439,7 +449,7 @@ template <window_bits (*window)(const char*), bool short_keys>
     int line = s.block_line;
     std::size_t found = 0;
     if (s.in_comment) {
-        if (!(p = lines_comment(p, line)))
+        if (!(p = lines_comment<close>(p, line)))
             p = end;
         else
             s.in_comment = 0;
@@ -471,8 +481,8 @@ template <window_bits (*window)(const char*), bool short_keys>
             const std::size_t len = word_length(word, base, w.word, at);
             p = word + len;
             const std::size_t n = std::min(len, sym_len);
-            if (unsigned(c - '0') < 10 ||
-                ((reserved_lengths[c] >> n & 1) &&
+            if ((passed_lengths[c] >> n & 1) &&
+                (unsigned(c - '0') < 10 ||
                  is_reserved_word(first_word(word, load(word)) & first_bytes[n]))) {
                 go_on(p);
                 continue;
@@ -509,7 +519,7 @@ template <window_bits (*window)(const char*), bool short_keys>
                 rest &= rest - 1;
                 break;
             }
-            if (!(p = lines_comment(p + 1, line))) {
+            if (!(p = lines_comment<close>(p + 1, line))) {
                 s.in_comment = 1;
                 p = end;
                 break;
@@ -525,23 +535,24 @@ template <window_bits (*window)(const char*), bool short_keys>
 }
 
 // The keys the settings ask for.
-template <window_bits (*window)(const char*)>
+template <window_bits (*window)(const char*), const char* (*close)(const char*)>
 [[gnu::always_inline]] inline std::size_t scan_lines_for(scan_state& s, ident_batch& b)
 {
-    if (sym_len_of(s) == 8 && settings.token_width == 10) return scan_lines<window, true>(s, b);
-    return scan_lines<window, false>(s, b);
+    if (sym_len_of(s) == 8 && settings.token_width == 10)
+        return scan_lines<window, close, true>(s, b);
+    return scan_lines<window, close, false>(s, b);
 }
 
 std::size_t lines_idents_base(scan_state& s, ident_batch& b)
 {
-    return scan_lines_for<window_at>(s, b);
+    return scan_lines_for<window_at, close_lf_or_end>(s, b);
 }
 
 #ifdef VOK_LINES_AVX2
 [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] std::size_t lines_idents_avx2(scan_state& s,
                                                                              ident_batch& b)
 {
-    return scan_lines_for<window_at_avx2>(s, b);
+    return scan_lines_for<window_at_avx2, close_lf_or_end_avx2>(s, b);
 }
 
 bool has_avx2()

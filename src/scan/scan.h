@@ -58,7 +58,7 @@ int next_ident(scan_state& s);
 
 // The identifiers of a line a batch at a time, for the reading loop: a call
 // for a line, not one for each identifier.
-constexpr std::size_t IDENT_BATCH = 64;
+constexpr std::size_t IDENT_BATCH = 256;
 
 struct ident_batch {
     // Each token as next_ident() leaves it in s.token.

@@ -1,7 +1,8 @@
-// The window of the scan of whole lines, 32 bytes at a time with AVX2, for
-// processors that have it: scan.cpp builds that scan a second time for
-// them and chooses one build as the program starts.  It gives the bits that
-// window_at() of vector_sse2.h gives.  It holds no state.
+// The window of the scan of whole lines and its search for a comment's
+// end, 32 bytes at a time with AVX2, for processors that have it: scan.cpp
+// builds that scan a second time for them and chooses one build as the
+// program starts.  They give what window_at() and close_lf_or_end() of
+// vector_sse2.h give.  They hold no state.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,23 @@ namespace {
     const __m256i word_at = _mm256_set1_epi8(0x78), stop_at = _mm256_set1_epi8(0x7f);
     return {top_bits(c0, word_at) | top_bits(c1, word_at) << 32,
             top_bits(c0, stop_at) | top_bits(c1, stop_at) << 32};
+}
+
+// The first "*/", line feed or terminator at or after p, as
+// close_lf_or_end() finds it, 32 bytes at a time.
+[[gnu::target("avx2,bmi,bmi2")]] inline const char* close_lf_or_end_avx2(const char* p)
+{
+    const __m256i star = _mm256_set1_epi8('*'), slash = _mm256_set1_epi8('/');
+    const __m256i lf = _mm256_set1_epi8('\n'), nul = _mm256_setzero_si256();
+    for (;; p += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i close =
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, star), _mm256_cmpeq_epi8(next, slash));
+        const __m256i stop = _mm256_or_si256(
+            close, _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, nul)));
+        if (const unsigned m = unsigned(_mm256_movemask_epi8(stop))) return p + __builtin_ctz(m);
+    }
 }
 
 } // namespace
