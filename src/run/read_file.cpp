@@ -86,8 +86,9 @@ struct ident_sink {
     std::size_t found;
     do {
         found = lines_idents(scan, batch);
-        for (std::size_t i = 0; i < found; ++i)
-            enter_token(to.tree, batch.keys[i], to.tag, batch.lines[i]);
+        const int* line = batch.lines;
+        for (const auto* key = batch.keys; key != batch.keys + found; ++key, ++line)
+            enter_token(to.tree, *key, to.tag, *line);
     } while (found == IDENT_BATCH);
     return scan.block_line;
 }

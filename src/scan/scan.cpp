@@ -465,9 +465,9 @@ template <window_bits (*window)(const char*), const char* (*close)(const char*),
         if (std::size_t(q - base) >= 64) w = window(base = window_base(text, q));
         rest = w.stop & (~std::uint64_t(0) << (q - base));
     };
-    // Every line ends in a LF, a stop: the scan meets the last, before the
-    // text's NUL.
-    while (*p != '\0') {
+    // Every line ends in a LF, a stop: the scan ends at the last, or in a
+    // comment that the text does not close.
+    for (bool more = *p != '\0'; more;) {
         while (!rest) {
             w = window(base += 64);
             rest = w.stop;
@@ -495,39 +495,37 @@ template <window_bits (*window)(const char*), const char* (*close)(const char*),
             p = mark_function(token, p, n);
             b.lines[found] = line;
             go_on(p);
-            if (++found == IDENT_BATCH) break;
+            more = ++found != IDENT_BATCH;
             continue;
         }
         if (c == '\n') {
             ++line;
-            if (*++p == '\0') break;
+            more = *++p != '\0';
             rest &= rest - 1;
             continue;
         }
-        switch (c) {
-        case '#': {
+        if (c == '/') {
+            if (p[1] != '*') {
+                rest &= rest - 1;
+            } else if (!(p = lines_comment<close>(p + 1, line))) {
+                s.in_comment = 1;
+                p = end;
+                more = false;
+            } else {
+                go_on(p);
+            }
+            continue;
+        }
+        if (c == '#') {
             const char* const word = p;
             p += word_length(p, base, w.word, at, false);
             if (std::min(std::size_t(p - word), sym_len) == 8 &&
                 std::memcmp(word, directives[DIR_INCLUDE], 8) == 0)
                 p = lines_include(p);
-            go_on(p);
-            break;
+        } else {
+            p = lines_quoted(p); // '"' or "'"
         }
-        case '/':
-            if (p[1] != '*') {
-                rest &= rest - 1;
-                break;
-            }
-            if (!(p = lines_comment<close>(p + 1, line))) {
-                s.in_comment = 1;
-                p = end;
-                break;
-            }
-            go_on(p);
-            break;
-        default: go_on(p = lines_quoted(p)); break; // '"' or "'"
-        }
+        go_on(p);
     }
     s.scan_pos = std::size_t(p - text);
     s.block_line = line;
