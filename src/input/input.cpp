@@ -110,7 +110,7 @@ bool open_first(const char* word)
         return no_file(search.pattern, unmatched_reason(search.pattern));
     const std::string path = search.find.dir + search.find.found_name;
     text_in proof;
-    bool ok = text_open_read(proof, path);
+    bool ok = text_open_read(proof, path, search.find.opened.get(), search.find.found_name);
     text_close(proof);
     if (!ok) return no_file(path, proof.error);
     search.first_base = std::string(before_dot(search.find.found_name));
@@ -128,6 +128,7 @@ bool next_file(file_match& m)
     if (!find_next(search.find)) return false;
     m.name = search.find.found_name;
     m.path = search.find.dir + m.name;
+    m.dir = search.find.opened;
     set_tag(m.tag, m.name);
     return true;
 }
