@@ -1167,6 +1167,13 @@ void text_reserve(text_out& out, std::uint64_t more)
     if (out.fd < 0 || !out.reserving) return;
     if (!taker.thread.joinable()) {
         if (taker.fd >= 0 || goal < STEP) return;
+        // On one processor the room would be taken in the time of the work
+        // it was to run beside: taking it and writing into it then costs
+        // more than the writes alone.
+        if (cpu_count() < 2) {
+            out.reserving = false;
+            return;
+        }
         taker.fd = out.fd;
         taker.goal = taker.taken = out.written;
         taker.stop = taker.refused = false;
