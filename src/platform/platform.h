@@ -225,6 +225,9 @@ bool text_open_read(text_in& in, const std::string& path);
 // or by its path where `dir` is none.
 bool text_open_read(text_in& in, const std::string& path, const open_dir* dir,
                     const std::string& name);
+// Takes over the file `from` holds open, not read from yet, as if opened
+// here; false when it holds none (taken over already).
+bool text_take_over(text_in& in, text_in& from);
 // The next line, with its LF if it has one.
 bool text_read_line(text_in& in, text_line& line);
 // The next lines at once, for a reader that takes many at a call: every

@@ -31,6 +31,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 // The line-end search a vector at a time, or its plain twin.
 #if defined(__SSE2__) && !defined(VOK_NO_SIMD)
@@ -834,6 +835,21 @@ bool text_open_read(text_in& in, const std::string& path, const open_dir* dir,
     in.left = st.st_size > 0 ? std::size_t(st.st_size) : std::size_t(-1);
     in.start = in.end = in.nul_at = 0;
     in.held_at = 1; // past the end: nothing held
+    in.lf_block = NO_BLOCK;
+    in.eof = in.pending_cr = in.failed = false;
+    return true;
+}
+
+bool text_take_over(text_in& in, text_in& from)
+{
+    if (from.fd < 0) return false;
+    text_close(in);
+    in.error = 0;
+    in.fd = std::exchange(from.fd, -1);
+    in.id = from.id;
+    in.left = from.left;
+    in.start = in.end = in.nul_at = 0;
+    in.held_at = 1;
     in.lf_block = NO_BLOCK;
     in.eof = in.pending_cr = in.failed = false;
     return true;
