@@ -274,9 +274,9 @@ bool text_write_raw(text_out& out, std::string_view bytes);
 // Room for `more` bytes after those given so far is taken ahead where the
 // system offers it and another processor can take it, so that writing them
 // is quick (the room is taken while other work runs; writing into it is a
-// copy).  Not a write: a refusal
-// (no room, not offered) only ends the taking ahead, and what is not
-// written is given back when the file is closed.
+// copy).  Not a write: a refusal (no room, not offered) only ends the
+// taking ahead, and what is not written is given back when the file is
+// closed.
 void text_reserve(text_out& out, std::uint64_t more);
 // Writes what is left and renames the file into place: false when any
 // write, or the rename, failed.
