@@ -13,9 +13,10 @@ struct file_search {
     std::string pattern;    // the input word followed by ".c"; with -m as written
     std::string first_base; // first match of the latest word, before its first "."
     find_record find;
-    tree_record tree;     // with -m
-    bool again = false;   // the next advance yields the first match again
-    int skipped = 0;      // later matches that could not be opened or read
+    tree_record tree;                      // with -m
+    bool again = false;                    // the next advance yields the first match again
+    std::shared_ptr<text_in> first_opened; // the first match, opened: for its reader
+    int skipped = 0;                       // later matches that could not be opened or read
     std::string why_path; // when nothing the word matched could be read: what failed,
     int why = 0;          // and why
 };
@@ -109,10 +110,16 @@ bool open_first(const char* word)
     if (!find_first(search.find, search.pattern))
         return no_file(search.pattern, unmatched_reason(search.pattern));
     const std::string path = search.find.dir + search.find.found_name;
-    text_in proof;
-    bool ok = text_open_read(proof, path);
-    text_close(proof);
-    if (!ok) return no_file(path, proof.error);
+    std::shared_ptr<text_in> proof(new text_in, [](text_in* in) {
+        text_close(*in);
+        delete in;
+    });
+    bool ok = text_open_read(*proof, path, search.find.opened.get(), search.find.found_name);
+    // Kept for its reader while its directory is: a descriptor no more,
+    // for as few directories as are kept open.
+    if (!ok || !search.find.opened) text_close(*proof);
+    if (!ok) return no_file(path, proof->error);
+    if (search.find.opened) search.first_opened = std::move(proof);
     search.first_base = std::string(before_dot(search.find.found_name));
     search.again = true;
     return true;
@@ -125,9 +132,12 @@ bool next_file(file_match& m)
     // made: its directory is not read twice.
     if (search.again) search.find.next = 0;
     search.again = false;
+    m.opened = search.find.next == 0 ? std::move(search.first_opened) : nullptr;
+    search.first_opened = nullptr;
     if (!find_next(search.find)) return false;
     m.name = search.find.found_name;
     m.path = search.find.dir + m.name;
+    m.dir = search.find.opened;
     set_tag(m.tag, m.name);
     return true;
 }

@@ -14,6 +14,10 @@ struct file_match {
     std::string name; // for the listing heading: no directory part (-m: the path)
     char tag[9];      // base name before its first "." (-m: name), blank-filled to 8
     int error = 0;    // -m: a directory that could not be searched, and why
+    dir_ref dir;      // the directory searched, while kept open: name is opened in it
+    // The word's first match, opened already where its directory is kept
+    // open: whoever reads it takes it over.
+    std::shared_ptr<text_in> opened;
 };
 
 // Starts a run afresh: no word searched, no file passed over.

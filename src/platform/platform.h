@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,11 +114,21 @@ template <typename T> bool big_resize(big_array<T>& a, std::size_t n)
 // A search is a pattern with an optional directory part; matches are the
 // directory's visible regular files whose names match the name part in the
 // 8.3 style, yielded in ascending byte order.
+//
+// Where descriptors are plentiful, the directory searched stays open while
+// its matches are opened (a few directories at once at most): a match is
+// then opened by its name in it, without every directory of its path
+// looked up again.  The matches of one search share it, and the last of
+// them closes it.
+struct open_dir;
+using dir_ref = std::shared_ptr<const open_dir>;
+
 struct find_record {
     std::string dir;                  // directory part of the pattern, with its "/"
     std::vector<std::string> matches; // found by the last find_first
     std::size_t next = 0;
     std::string found_name; // the current match, no directory part
+    dir_ref opened;         // the directory searched, while kept open
 };
 
 bool find_first(find_record& rec, std::string_view pattern);
@@ -210,6 +221,13 @@ struct text_line {
 };
 
 bool text_open_read(text_in& in, const std::string& path);
+// The same file, `path`, opened by its name in `dir` (from a find_record),
+// or by its path where `dir` is none.
+bool text_open_read(text_in& in, const std::string& path, const open_dir* dir,
+                    const std::string& name);
+// Takes over the file `from` holds open, not read from yet, as if opened
+// here; false when it holds none (taken over already).
+bool text_take_over(text_in& in, text_in& from);
 // The next line, with its LF if it has one.
 bool text_read_line(text_in& in, text_line& line);
 // The next lines at once, for a reader that takes many at a call: every
@@ -254,10 +272,11 @@ bool text_write(text_out& out, std::string_view s);
 void text_encode(std::string& to, std::string_view s);
 bool text_write_raw(text_out& out, std::string_view bytes);
 // Room for `more` bytes after those given so far is taken ahead where the
-// system offers it, so that writing them is quick (the room is taken while
-// other work runs; writing into it is a copy).  Not a write: a refusal
-// (no room, not offered) only ends the taking ahead, and what is not
-// written is given back when the file is closed.
+// system offers it and another processor can take it, so that writing them
+// is quick (the room is taken while other work runs; writing into it is a
+// copy).  Not a write: a refusal (no room, not offered) only ends the
+// taking ahead, and what is not written is given back when the file is
+// closed.
 void text_reserve(text_out& out, std::uint64_t more);
 // Writes what is left and renames the file into place: false when any
 // write, or the rename, failed.

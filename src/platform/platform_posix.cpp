@@ -31,6 +31,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 // The line-end search a vector at a time, or its plain twin.
 #if defined(__SSE2__) && !defined(VOK_NO_SIMD)
@@ -234,6 +235,39 @@ void split_last_dot(std::string_view s, std::string_view& base, std::string_view
     ext = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
 }
 
+// Directories kept open at once, and only where the process may open many
+// more files than its readers do at once: the files' own descriptors are
+// never short for them.
+constexpr int DIRS_KEPT = 16;
+constexpr unsigned DIRS_KEPT_BELOW = 256; // descriptors free at the first search
+std::atomic<int> dirs_kept{0};
+
+bool may_keep_dir()
+{
+    static const bool plenty = descriptors_free() > DIRS_KEPT_BELOW;
+    if (!plenty) return false;
+    int n = dirs_kept.load(std::memory_order_relaxed);
+    while (n < DIRS_KEPT)
+        if (dirs_kept.compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) return true;
+    return false;
+}
+
+} // namespace
+
+struct open_dir {
+    DIR* d;
+    explicit open_dir(DIR* dir) : d(dir) {}
+    open_dir(const open_dir&) = delete;
+    open_dir& operator=(const open_dir&) = delete;
+    ~open_dir()
+    {
+        ::closedir(d);
+        dirs_kept.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
+namespace {
+
 bool is_regular(const std::string& dir, const char* name, unsigned char type)
 {
     if (type == DT_REG) return true;
@@ -244,7 +278,9 @@ bool is_regular(const std::string& dir, const char* name, unsigned char type)
 }
 
 // The visible regular files of `dir` ("" = current) whose names satisfy `want`.
-template <typename Pred> std::vector<std::string> list_dir(const std::string& dir, Pred want)
+// With `kept`, the directory is left open there, unless no more may be.
+template <typename Pred>
+std::vector<std::string> list_dir(const std::string& dir, Pred want, dir_ref* kept = nullptr)
 {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
@@ -253,7 +289,10 @@ template <typename Pred> std::vector<std::string> list_dir(const std::string& di
         if (e->d_name[0] == '.' || !want(std::string_view(e->d_name))) continue;
         if (is_regular(dir, e->d_name, e->d_type)) names.emplace_back(e->d_name);
     }
-    ::closedir(d);
+    if (kept && !names.empty() && may_keep_dir())
+        *kept = std::make_shared<const open_dir>(d);
+    else
+        ::closedir(d);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -277,8 +316,9 @@ bool find_first(find_record& rec, std::string_view pattern)
         rec.dir = std::string(pattern.substr(0, slash + 1));
         name_pat = pattern.substr(slash + 1);
     }
-    rec.matches =
-        list_dir(rec.dir, [name_pat](std::string_view n) { return name_matches(name_pat, n); });
+    rec.opened.reset();
+    rec.matches = list_dir(
+        rec.dir, [name_pat](std::string_view n) { return name_matches(name_pat, n); }, &rec.opened);
     rec.next = 0;
     return find_next(rec);
 }
@@ -764,10 +804,17 @@ void take_line(text_in& in, text_line& line, std::size_t stop)
 
 bool text_open_read(text_in& in, const std::string& path)
 {
+    return text_open_read(in, path, nullptr, path);
+}
+
+bool text_open_read(text_in& in, const std::string& path, const open_dir* dir,
+                    const std::string& name)
+{
     text_close(in);
     // O_NONBLOCK: a FIFO put in place of a regular file must not hang us.
     in.error = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    constexpr int flags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int fd = dir ? ::openat(::dirfd(dir->d), name.c_str(), flags) : ::open(path.c_str(), flags);
     if (fd < 0) {
         in.error = errno;
         return false;
@@ -788,6 +835,21 @@ bool text_open_read(text_in& in, const std::string& path)
     in.left = st.st_size > 0 ? std::size_t(st.st_size) : std::size_t(-1);
     in.start = in.end = in.nul_at = 0;
     in.held_at = 1; // past the end: nothing held
+    in.lf_block = NO_BLOCK;
+    in.eof = in.pending_cr = in.failed = false;
+    return true;
+}
+
+bool text_take_over(text_in& in, text_in& from)
+{
+    if (from.fd < 0) return false;
+    text_close(in);
+    in.error = 0;
+    in.fd = std::exchange(from.fd, -1);
+    in.id = from.id;
+    in.left = from.left;
+    in.start = in.end = in.nul_at = 0;
+    in.held_at = 1;
     in.lf_block = NO_BLOCK;
     in.eof = in.pending_cr = in.failed = false;
     return true;
@@ -1121,6 +1183,13 @@ void text_reserve(text_out& out, std::uint64_t more)
     if (out.fd < 0 || !out.reserving) return;
     if (!taker.thread.joinable()) {
         if (taker.fd >= 0 || goal < STEP) return;
+        // On one processor the room would be taken in the time of the work
+        // it was to run beside: taking it and writing into it then costs
+        // more than the writes alone.
+        if (cpu_count() < 2) {
+            out.reserving = false;
+            return;
+        }
         taker.fd = out.fd;
         taker.goal = taker.taken = out.written;
         taker.stop = taker.refused = false;

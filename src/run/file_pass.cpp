@@ -321,6 +321,7 @@ bool run_file_pass(run_tables& tables, site_writer* site, int count, const char*
     file_pass fp{tables};
     fp.site = site;
     start_workers(fp);
+    tables.idents.one_reader = fp.queue.worker_threads == 0;
     bool reported = read_words(fp, count, words);
     stop_workers(fp.queue);
     if (settings.opt_concat && reported) {

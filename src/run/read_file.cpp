@@ -363,7 +363,11 @@ void read_into(read_task& t)
 {
     t.stream.ctrl_z_ends = !settings.opt_modern;
     // A directory that could not be searched stands where its files would.
-    t.out.opened = !t.match.error && text_open_read(t.stream, t.match.path);
+    // The word's first match was opened by its search; read again (after
+    // an open comment), it is opened anew.
+    t.out.opened =
+        !t.match.error && ((t.match.opened && text_take_over(t.stream, *t.match.opened)) ||
+                           text_open_read(t.stream, t.match.path, t.match.dir.get(), t.match.name));
     t.out.error = t.match.error ? t.match.error : t.stream.error;
     t.out.id = t.stream.id;
     if (!t.out.opened) return;

@@ -108,6 +108,16 @@ sym_ident* recent_match(const recent_ident& seen, const token_head& head, const 
 
 std::size_t shard_at(std::uint32_t hash) { return hash >> 22; }
 
+// A shard's lock, held while in scope, unless one thread alone reads the
+// files: a lock and its release cost more than the look-up of a recent
+// name, and a name not met of late takes two.
+std::unique_lock<std::mutex> hold_shard(const ident_shards& shared, ident_shards::shard& sh)
+{
+    std::unique_lock<std::mutex> held(sh.lock, std::defer_lock);
+    if (!shared.one_reader) held.lock();
+    return held;
+}
+
 ident_shards::shard& shard_of(ident_shards& shared, std::uint32_t hash)
 {
     return shared.shards[shard_at(hash)];
@@ -138,7 +148,7 @@ void fetch_slot(ident_shards& shared, std::uint32_t hash)
 void fetch_ident(ident_shards& shared, std::uint32_t hash)
 {
     ident_shards::shard& sh = shard_of(shared, hash);
-    std::lock_guard<std::mutex> held(sh.lock);
+    const std::unique_lock<std::mutex> held = hold_shard(shared, sh);
     if (sh.index.slots.empty()) return;
     const hash_slot<sym_ident>& s = sh.index.slots[hash & (sh.index.slots.size() - 1)];
     // An identifier's token follows it (see locked_ident).
@@ -153,7 +163,7 @@ sym_ident* locked_ident(ident_shards& shared, thread_idents& mine, const sym_nod
 {
     ident_shards::shard& sh = shard_of(shared, n->hash);
     const char* tok = n->token();
-    std::lock_guard<std::mutex> held(sh.lock);
+    const std::unique_lock<std::mutex> held = hold_shard(shared, sh);
     sym_ident* ident = find_or_make(
         sh.index, n->hash, [tok](const sym_ident* e) { return same_token(e, tok); },
         [&] {

@@ -1,7 +1,9 @@
 // The identifiers of a combined run, shared by the threads that read its
 // files: the file pass owns one ident_shards for the run and hands it to
 // each file's table (sym_tree.shared); each shard has a lock of its own,
-// and only the functions here change the shards.
+// and only the functions here change the shards.  The file pass tells
+// whether one thread alone reads the run's files (one_reader), which it
+// sets before the first file is read.
 #pragma once
 
 #include "symtab/pool.h"
@@ -49,6 +51,9 @@ struct ident_shards {
     std::mutex makers_lock;
     std::vector<std::unique_ptr<maker>> makers;
     std::uint64_t generation = next_generation(); // tells one table from another
+    // One thread alone finds and makes the identifiers: the shards' locks
+    // are not taken.
+    bool one_reader = false;
 
     static std::uint64_t next_generation()
     {

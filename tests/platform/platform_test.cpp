@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -342,6 +343,33 @@ TEST(FindFirst, VisibleRegularFilesInByteOrder)
     EXPECT_EQ(got, (std::vector<std::string>{"B.C", "a.c", "b.c", "link.c", "zz.c"}));
     EXPECT_EQ(rec.dir, d.path + "/");
     EXPECT_FALSE(find_first(rec, d.path + "/q*.c"));
+}
+
+// A match is opened by its name in the directory its search kept open, the
+// one searched, even once the search has gone on to another directory of
+// files of the same names, and once the first has lost its name.
+TEST(FindFirst, MatchOpenedInTheDirectorySearched)
+{
+    temp_dir d;
+    ASSERT_EQ(::mkdir((d.path + "/one").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((d.path + "/two").c_str(), 0700), 0);
+    d.file("one/a.c", "first\n");
+    d.file("two/a.c", "second\n");
+    find_record rec;
+    ASSERT_TRUE(find_first(rec, d.path + "/one/*.c"));
+    const dir_ref one = rec.opened;
+    if (!one) GTEST_SKIP() << "directories are not kept open where descriptors are few";
+    const std::string name = rec.found_name;
+    ASSERT_TRUE(find_first(rec, d.path + "/two/*.c"));
+    ASSERT_EQ(::rename((d.path + "/one").c_str(), (d.path + "/moved").c_str()), 0);
+    for (const auto& [dir, want] : {std::pair{one, "first\n"}, std::pair{rec.opened, "second\n"}}) {
+        text_in in;
+        ASSERT_TRUE(text_open_read(in, d.path + "/none/" + name, dir.get(), name)) << want;
+        text_line line;
+        ASSERT_TRUE(text_read_line(in, line));
+        EXPECT_EQ(std::string(line.text, line.size), want);
+        text_close(in);
+    }
 }
 
 } // namespace
