@@ -444,3 +444,11 @@ void keys_in_order(const sym_keys& keys, sym_walk& walk)
             join_keys(order.data() + (r ? ends[r - 1].places : 0), order.data() + ends[r].places);
     });
 }
+
+void walk_release(sym_walk& walk)
+{
+    big_release(walk.order.block);
+    walk.order.n = 0;
+    big_release(walk.lines.block);
+    walk.lines.n = 0;
+}
