@@ -356,7 +356,8 @@ void keys_in_order(const sym_keys& keys, sym_walk& walk)
     // The walk's pages are faulted in on a thread of their own while the
     // identifiers are ranked and their entries counted, which leave
     // processors idle in turns: the put, which writes them at random,
-    // finds them in place.
+    // finds them in place.  The line numbers' are left to the put: faulted
+    // in ahead as well, they slow the rank and the count more.
     resize_or_fail(order, total);
     std::vector<std::uint32_t> tag_of;
     std::vector<std::size_t> files = files_by_tag(keys, walk, tag_of);
