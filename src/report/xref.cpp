@@ -98,7 +98,8 @@ char* put_field(char* p, int v, int fw)
 // What the print reads of the walk, and which file tags hold a line feed.
 struct walk_places {
     const walk_order& order;
-    const big_array<std::uint32_t>& ident_ends;
+    const big_array<line_unit>& lines;
+    const big_array<ident_end>& ident_ends;
     const big_array<const char*>& tokens; // beside ident_ends
     const std::vector<std::array<char, 8>>& tags;
     const std::vector<char>& wide_tags; // beside tags: WIDE_LINES, MARKED_LINES
@@ -146,6 +147,7 @@ struct line_stage {
     bool lf_in_tag = false;
     char head[10] = {};
     std::size_t head_len = 0;
+    std::vector<int> wide; // the numbers of a key of a tag with WIDE_LINES
 };
 
 constexpr std::size_t STAGE_BYTES = 8192;
@@ -192,50 +194,42 @@ char* next_line(line_stage& st)
     return st.line + width + st.head_len;
 }
 
-// The numbers of places [begin, end), all below 10000: five columns each,
+// A key's numbers lines[0, n), all below 10000: five columns each,
 // refs_per_line to a line.  p is where the first goes.
-char* put_short_numbers(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
+char* put_short_numbers(line_stage& st, const line_unit* lines, std::uint32_t n, char* p)
 {
     const std::uint32_t per = std::uint32_t(std::max(settings.refs_per_line, 1));
     const field_table& fields = fields5();
-    std::uint32_t k = 0; // numbers on the line
-    for (const walk_item* e = begin; e < end; ++e) {
-        const int* lines = e->entry->lines();
-        for (std::uint32_t i = 0, n = e->entry->count; i < n;) {
-            if (k == per) {
-                end_line(st, p);
-                p = next_line(st);
-                k = 0;
-            }
-            const std::uint32_t take = std::min(n - i, per - k);
-            for (const int *v = lines + i, *stop = v + take; v < stop; ++v, p += 5)
-                std::memcpy(p, fields[unsigned(*v)].data(), 8);
-            i += take;
-            k += take;
+    for (std::uint32_t i = 0, k = 0; i < n;) { // k: numbers on the line
+        if (k == per) {
+            end_line(st, p);
+            p = next_line(st);
+            k = 0;
         }
+        const std::uint32_t take = std::min(n - i, per - k);
+        for (const line_unit *v = lines + i, *stop = v + take; v < stop; ++v, p += 5)
+            std::memcpy(p, fields[unsigned(*v)].data(), 8);
+        i += take;
+        k += take;
     }
     return p;
 }
 
 // The same for numbers below 10000 of which some are marked, those below
 // 1000 ("  *46").
-char* put_short_marked(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
+char* put_short_marked(line_stage& st, const line_unit* lines, std::uint32_t n, char* p)
 {
     const std::uint32_t per = std::uint32_t(std::max(settings.refs_per_line, 1));
     const field_table& fields = fields5();
-    std::uint32_t k = 0; // numbers on the line
-    for (const walk_item* e = begin; e < end; ++e) {
-        const int* lines = e->entry->lines();
-        for (std::uint32_t i = 0, n = e->entry->count; i < n; ++i, ++k, p += 5) {
-            if (k == per) {
-                end_line(st, p);
-                p = next_line(st);
-                k = 0;
-            }
-            const int v = lines[i];
-            std::memcpy(p, fields[unsigned(line_of(v))].data(), 8);
-            if (is_definition(v)) p[4 - short_digits(unsigned(line_of(v)))] = '*';
+    for (std::uint32_t i = 0, k = 0; i < n; ++i, ++k, p += 5) { // k: numbers on the line
+        if (k == per) {
+            end_line(st, p);
+            p = next_line(st);
+            k = 0;
         }
+        const unsigned v = lines[i] & ~unsigned(UNIT_MARK);
+        std::memcpy(p, fields[v].data(), 8);
+        if (lines[i] & UNIT_MARK) p[4 - short_digits(v)] = '*';
     }
     return p;
 }
@@ -288,35 +282,40 @@ std::uint32_t put_short_run(line_stage& st, number_line& nl, const int* lines, s
 
 // The same for numbers of any size: up to four digits fill five columns, a
 // longer number takes as many as it needs and one blank.
-char* put_numbers(line_stage& st, const walk_item* begin, const walk_item* end, char* p)
+char* put_numbers(line_stage& st, const int* lines, std::uint32_t n, char* p)
 {
     number_line nl{std::size_t(settings.token_width) + st.head_len, number_room(), nullptr,
                    nullptr};
     nl.nums = st.line + nl.lead;
     nl.limit = nl.nums + nl.room;
-    for (const walk_item* e = begin; e < end; ++e) {
-        const int* lines = e->entry->lines();
-        for (std::uint32_t i = 0, n = e->entry->count; i < n;) {
-            if (unsigned(lines[i]) < 10000) {
-                i = put_short_run(st, nl, lines, i, n, p);
-                continue;
-            }
-            const int v = lines[i++];
-            const int fw = field_width(v);
-            p = put_field(room_for(st, nl, p, fw), v, fw);
+    for (std::uint32_t i = 0; i < n;) {
+        if (unsigned(lines[i]) < 10000) {
+            i = put_short_run(st, nl, lines, i, n, p);
+            continue;
         }
+        const int v = lines[i++];
+        const int fw = field_width(v);
+        p = put_field(room_for(st, nl, p, fw), v, fw);
     }
     return p;
 }
 
-// Prints one key: the walk's places [begin, end), of the identifier whose
-// token is `name`.
-void print_symbol(line_stage& st, const walk_places& wk, const char* name, const walk_item* begin,
-                  const walk_item* end)
+// The numbers of a key of a tag with WIDE_LINES, n of them from `units`.
+const int* wide_numbers(std::vector<int>& to, const line_unit* units, std::uint32_t n)
+{
+    to.resize(n);
+    std::memcpy(to.data(), units, n * sizeof(int));
+    return to.data();
+}
+
+// Prints one key, whose first place is `first`, of the identifier whose
+// token is `name`: its numbers are those of first->key_refs from `lines`.
+void print_symbol(line_stage& st, const walk_places& wk, const char* name, const walk_item* first,
+                  const line_unit* lines)
 {
     page_writer& w = st.w;
     const std::size_t width = std::size_t(settings.token_width);
-    st.lf_in_tag = wk.lf_tags[begin->tag];
+    st.lf_in_tag = wk.lf_tags[first->tag];
     char* const line = st.line;
     if (!same_name(name, w.last_name, width)) {
         keep_name(w, name, width);
@@ -327,7 +326,7 @@ void print_symbol(line_stage& st, const walk_places& wk, const char* name, const
     st.head[0] = ':';
     st.head_len = 1;
     if (settings.opt_concat) {
-        std::memcpy(st.head + 1, wk.tags[begin->tag].data(), 8);
+        std::memcpy(st.head + 1, wk.tags[first->tag].data(), 8);
         st.head[9] = ' ';
         st.head_len = 10;
     }
@@ -335,27 +334,53 @@ void print_symbol(line_stage& st, const walk_places& wk, const char* name, const
     char* p = line + width + st.head_len;
     // A tag whose files have no line of 10000 or more prints every number in
     // five columns: the lines break at a count, not at a width.
-    const char wide = wk.wide_tags[begin->tag];
-    p = wide & WIDE_LINES     ? put_numbers(st, begin, end, p)
-        : wide & MARKED_LINES ? put_short_marked(st, begin, end, p)
-                              : put_short_numbers(st, begin, end, p);
+    const char wide = wk.wide_tags[first->tag];
+    const std::uint32_t n = first->key_refs;
+    p = wide & WIDE_LINES     ? put_numbers(st, wide_numbers(st.wide, lines, n), n, p)
+        : wide & MARKED_LINES ? put_short_marked(st, lines, n, p)
+                              : put_short_numbers(st, lines, n, p);
     end_line(st, p);
 }
 
 // Text printed straight to the report goes out in pieces of this size.
 constexpr std::size_t PIECE_BYTES = 1 << 20;
 
+// The identifier of place i: the first whose places end after it.
+std::size_t ident_at(const walk_places& wk, std::size_t i)
+{
+    const ident_end* ends = wk.ident_ends.data();
+    const std::size_t idents = wk.ident_ends.size();
+    auto before = [](std::size_t v, const ident_end& e) { return v < e.places; };
+    return std::size_t(std::upper_bound(ends, ends + idents, i, before) - ends);
+}
+
+// The line units of the key whose first place is `first`.
+std::size_t key_units(const walk_places& wk, const walk_item& first)
+{
+    return first.key_refs * units_per_line(wk.wide_tags[first.tag]);
+}
+
+// Where the line numbers of place i, which starts a key, begin in the
+// walk's lines: after those of the identifiers before its own, and of its
+// identifier's keys before it.
+std::size_t line_at(const walk_places& wk, std::size_t i)
+{
+    const std::size_t id = ident_at(wk, i);
+    std::size_t p = id ? wk.ident_ends[id - 1].places : 0;
+    std::size_t at = id ? wk.ident_ends[id - 1].lines : 0;
+    for (; p < i; ++p) at += key_units(wk, wk.order[p]);
+    return at;
+}
+
 // Prints places [begin, end) of the walk, which start keys, to the writer's
-// sink; into pieces of the report's text when it has none.  The entries
-// lie about the table's memory in the order of the files: what the coming
-// places need is fetched ahead, the entry first, then the end of its line
-// numbers; the tokens of the identifiers to come, a few ahead.
+// sink; into pieces of the report's text when it has none.  The places and
+// their line numbers are read in order; the tokens of the identifiers to
+// come, which lie at random, are fetched a few ahead.
 void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std::size_t end)
 {
-    constexpr std::size_t AHEAD = 24;
     constexpr std::size_t TOKENS_AHEAD = 4;
     const walk_order& order = wk.order;
-    const std::uint32_t* const ends = wk.ident_ends.data();
+    const ident_end* const ends = wk.ident_ends.data();
     const std::size_t idents = wk.ident_ends.size();
     w.line.resize(STAGE_BYTES + line_capacity());
     std::string piece;
@@ -364,24 +389,18 @@ void print_places(page_writer& w, const walk_places& wk, std::size_t begin, std:
         piece.reserve(PIECE_BYTES + PIECE_BYTES / 8);
         w.sink = &piece;
     }
-    line_stage st{w, w.line.data(), w.line.data()};
-    // The identifier of place i: the first whose places end after it.
-    std::size_t id = std::size_t(std::upper_bound(ends, ends + idents, begin) - ends);
+    line_stage st{w, w.line.data(), w.line.data(), false, {}, 0, {}};
+    std::size_t id = ident_at(wk, begin);
+    const line_unit* lines = wk.lines.data() + (begin < end ? line_at(wk, begin) : 0);
     for (std::size_t t = id; t < std::min(idents, id + TOKENS_AHEAD); ++t)
         __builtin_prefetch(wk.tokens[t]);
-    std::size_t far = begin, mid = begin;
     for (std::size_t i = begin; i < end;) {
         std::size_t j = i + 1;
         while (j < end && order[j].key_refs == 0) ++j;
-        for (; far < end && far < j + AHEAD; ++far) __builtin_prefetch(order[far].entry);
-        // An entry's numbers may run on past the line its start is on.
-        for (; mid < end && mid < j + AHEAD * 2 / 3; ++mid) {
-            const sym_entry* e = order[mid].entry;
-            __builtin_prefetch(e->lines() + e->count - 1);
-        }
-        for (; ends[id] <= i; ++id)
+        for (; ends[id].places <= i; ++id)
             if (id + TOKENS_AHEAD < idents) __builtin_prefetch(wk.tokens[id + TOKENS_AHEAD]);
-        print_symbol(st, wk, wk.tokens[id], order.data() + i, order.data() + j);
+        print_symbol(st, wk, wk.tokens[id], order.data() + i, lines);
+        lines += key_units(wk, order[i]);
         if (to_report && piece.size() >= PIECE_BYTES) {
             report_write_sunk(piece);
             piece.clear();
@@ -408,23 +427,20 @@ struct print_part {
 
 constexpr std::size_t PART_BYTES = 1 << 21;
 
-// The lines print_symbol() gives the key at places [begin, end): at least
-// one, and another each time the next number does not fit.
-std::size_t lines_of(const walk_item* begin, const walk_item* end)
+// The lines print_symbol() gives the key of numbers nums[0, refs): at
+// least one, and another each time the next number does not fit.
+std::size_t lines_of(const int* nums, std::uint32_t refs)
 {
     const int room = number_room();
     int used = 0;
     std::size_t lines = 1;
-    for (const walk_item* p = begin; p < end; ++p) {
-        const int* nums = p->entry->lines();
-        for (std::uint32_t i = 0; i < p->entry->count; ++i) {
-            int fw = field_width(nums[i]);
-            if (used > 0 && used + fw > room) {
-                ++lines;
-                used = 0;
-            }
-            used += fw;
+    for (std::uint32_t i = 0; i < refs; ++i) {
+        int fw = field_width(nums[i]);
+        if (used > 0 && used + fw > room) {
+            ++lines;
+            used = 0;
         }
+        used += fw;
     }
     return lines;
 }
@@ -452,18 +468,17 @@ std::size_t line_width()
     return std::size_t(settings.token_width) + (settings.opt_concat ? 10 : 1) + 2;
 }
 
-// The lines of the key whose first place is i, refs its line numbers.
-std::size_t key_lines(const walk_places& wk, std::size_t i, std::uint32_t refs)
+// The lines of the key whose first place is i, refs its line numbers, which
+// are those of the walk's lines from `at` on.
+std::size_t key_lines(const walk_places& wk, std::size_t i, std::uint32_t refs, std::size_t at)
 {
-    const walk_order& order = wk.order;
     // No field is wider than MAX_FIELD: a key whose numbers fit at that
     // width takes one line, whatever they are.
-    if (!(wk.wide_tags[order[i].tag] & WIDE_LINES) ||
+    if (!(wk.wide_tags[wk.order[i].tag] & WIDE_LINES) ||
         refs * MAX_FIELD <= std::size_t(number_room()))
         return lines_of(refs);
-    std::size_t end = i + 1;
-    while (end < order.size() && order[end].key_refs == 0) ++end;
-    return lines_of(&order[i], order.data() + end);
+    std::vector<int> nums;
+    return lines_of(wide_numbers(nums, wk.lines.data() + at, refs), refs);
 }
 
 // A part of the cut, before its page state is known: where it begins in
@@ -482,6 +497,7 @@ std::size_t cut_stretch(const walk_places& wk, std::size_t begin, std::size_t en
     const std::size_t width = line_width();
     std::size_t lines = 0;
     std::size_t bytes = PART_BYTES;
+    std::size_t at = begin < end ? line_at(wk, begin) : 0;
     for (std::size_t i = begin; i < end; ++i) {
         std::uint32_t refs = order[i].key_refs;
         if (refs == 0) continue;
@@ -489,9 +505,10 @@ std::size_t cut_stretch(const walk_places& wk, std::size_t begin, std::size_t en
             parts.push_back({i, lines});
             bytes = 0;
         }
-        const std::size_t key = key_lines(wk, i, refs);
+        const std::size_t key = key_lines(wk, i, refs, at);
         bytes += key * width + 5 * refs;
         lines += key;
+        at += key_units(wk, order[i]);
     }
     return lines;
 }
@@ -628,7 +645,8 @@ void print_tree(page_writer& w, const sym_walk& walk)
     std::vector<char> lf_tags(walk.tags.size());
     for (std::size_t t = 0; t < lf_tags.size(); ++t)
         lf_tags[t] = std::memchr(walk.tags[t].data(), '\n', 8) != nullptr;
-    const walk_places wk{order, walk.ident_ends, walk.tokens, walk.tags, walk.wide_tags, lf_tags};
+    const walk_places wk{order,     walk.lines,     walk.ident_ends, walk.tokens,
+                         walk.tags, walk.wide_tags, lf_tags};
     unsigned threads = worker_count();
     // A large table straight to the report is formatted in parallel, parts
     // written as they are done, each part starting where the last ended.

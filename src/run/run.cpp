@@ -9,6 +9,7 @@
 #include "run/base/settings.h"
 #include "run/file_pass.h"
 #include "spool/spool.h"
+#include "symtab/symtab.h"
 
 #include <new>
 #include <vector>
@@ -88,12 +89,20 @@ int vok_main(int argc, char** argv)
     for (const char* w : words) any_word = any_word || w;
     if (!any_word) usage();
 
-    // Never given back: the run ends by exiting, which frees it all at once.
+    // Given back by the exit, which frees it all at once, but for the
+    // walk's largest arrays (below).
     run_tables tables;
     site_writer site;
     if (settings.site_dir) site_open(site, settings.site_dir);
     bool reported = run_file_pass(tables, settings.site_dir ? &site : nullptr, count, words.data());
+    // The walk's largest arrays are given back on a thread of their own
+    // while the report is closed, which gives back the report it replaces:
+    // the exit has less to give back after.
+    task_group freeing;
+    if (worker_count() > 0)
+        start_tasks(freeing, 1, [&](std::size_t) { walk_release(tables.walk); });
     report_close();
+    wait_tasks(freeing);
     if (reported && settings.opt_spool) spool_output(report_path());
     platform_exit(skipped_files() ? 1 : 0);
 }

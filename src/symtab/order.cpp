@@ -252,31 +252,56 @@ std::vector<file_stretch> cut_files(const sym_keys& keys, const std::vector<std:
     return cut;
 }
 
-// Turns the parts' counts of each identifier's entries into the places the
-// parts put them: identifier by identifier, part by part.  Done in stretches
-// of identifiers, each first summed, then given its starting place.
-void counts_to_places(std::vector<big_array<std::uint32_t>>& count, std::size_t idents)
+// Turns the parts' counts of each identifier's entries and line numbers
+// into the places the parts put them: identifier by identifier, part by
+// part.  Done in stretches of identifiers, each first summed, then given
+// its starting places.
+void counts_to_places(std::vector<big_array<ident_end>>& count, std::size_t idents)
 {
     const std::size_t parts = count.size();
     const std::size_t stretches = parts_for(idents);
-    std::vector<std::uint64_t> base(stretches + 1, 0);
+    std::vector<ident_end> base(stretches + 1, ident_end{0, 0});
     auto lo = [&](std::size_t s) { return idents * s / stretches; };
     in_parts(stretches, [&](std::size_t s) {
-        std::uint64_t sum = 0;
-        for (std::size_t r = lo(s); r < lo(s + 1); ++r)
-            for (std::size_t p = 0; p < parts; ++p) sum += count[p][r];
-        base[s + 1] = sum;
-    });
-    for (std::size_t s = 1; s <= stretches; ++s) base[s] += base[s - 1];
-    in_parts(stretches, [&](std::size_t s) {
-        std::uint32_t at = std::uint32_t(base[s]);
+        ident_end sum{0, 0};
         for (std::size_t r = lo(s); r < lo(s + 1); ++r)
             for (std::size_t p = 0; p < parts; ++p) {
-                std::uint32_t c = count[p][r];
+                sum.places += count[p][r].places;
+                sum.lines += count[p][r].lines;
+            }
+        base[s + 1] = sum;
+    });
+    for (std::size_t s = 1; s <= stretches; ++s) {
+        base[s].places += base[s - 1].places;
+        base[s].lines += base[s - 1].lines;
+    }
+    in_parts(stretches, [&](std::size_t s) {
+        ident_end at = base[s];
+        for (std::size_t r = lo(s); r < lo(s + 1); ++r)
+            for (std::size_t p = 0; p < parts; ++p) {
+                const ident_end c = count[p][r];
                 count[p][r] = at;
-                at += c;
+                at.places += c.places;
+                at.lines += c.lines;
             }
     });
+}
+
+// Copies the entry's line numbers to `to` as units of a tag that has
+// `wide`; returns the units.
+std::size_t lines_into(line_unit* to, const sym_entry* e, char wide)
+{
+    const int* from = e->lines();
+    const std::uint32_t n = e->count;
+    if (wide & WIDE_LINES) {
+        std::memcpy(to, from, n * sizeof(int));
+        return 2 * std::size_t(n);
+    }
+    if (wide & MARKED_LINES)
+        for (std::uint32_t k = 0; k < n; ++k) to[k] = short_unit(from[k]);
+    else
+        for (std::uint32_t k = 0; k < n; ++k) to[k] = line_unit(from[k]);
+    return n;
 }
 
 // The files' blocks of entries by address, for file_of().
@@ -321,14 +346,26 @@ struct tasks_waited {
 void keys_in_order(const sym_keys& keys, sym_walk& walk)
 {
     walk_order& order = walk.order;
-    std::size_t total = 0;
-    for (const sym_packed& f : keys.files) total += f.entries;
-    if (total >= std::numeric_limits<std::uint32_t>::max()) out_of_memory();
+    std::size_t total = 0, units = 0;
+    for (const sym_packed& f : keys.files) {
+        total += f.entries;
+        units += f.refs * 2; // at most
+    }
+    constexpr std::size_t MOST = std::numeric_limits<std::uint32_t>::max();
+    if (total >= MOST || units >= MOST) out_of_memory();
     // The walk's pages are faulted in on a thread of their own while the
     // identifiers are ranked and their entries counted, which leave
     // processors idle in turns: the put, which writes them at random,
-    // finds them in place.
+    // finds them in place.  The line numbers' are left to the put: faulted
+    // in ahead as well, they slow the rank and the count more.
     resize_or_fail(order, total);
+    std::vector<std::uint32_t> tag_of;
+    std::vector<std::size_t> files = files_by_tag(keys, walk, tag_of);
+    // Line units of a file's numbers: as many as its tag gives them.
+    auto units_of = [&](std::size_t f) { return units_per_line(walk.wide_tags[tag_of[f]]); };
+    units = 0;
+    for (std::size_t f = 0; f < keys.files.size(); ++f) units += keys.files[f].refs * units_of(f);
+    resize_or_fail(walk.lines, units);
     tasks_waited touching;
     if (parts_for(total) > 1) start_tasks(touching.g, 1, [&](std::size_t) { touch_pages(order); });
     rank_idents(keys.idents, walk.tokens);
@@ -337,23 +374,22 @@ void keys_in_order(const sym_keys& keys, sym_walk& walk)
     // order: each identifier's keys come out in key order.  Each part of
     // it takes a stretch of the files, and puts their entries after those
     // of the stretches before.
-    std::vector<std::uint32_t> tag_of;
-    std::vector<std::size_t> files = files_by_tag(keys, walk, tag_of);
     file_blocks(keys, walk);
     const std::size_t idents = keys.idents.size();
     const std::size_t parts = parts_for(total);
     const std::vector<file_stretch> cut = cut_files(keys, files, total, parts);
     big_array<std::uint32_t> rank_of;
     resize_or_fail(rank_of, total);
-    std::vector<big_array<std::uint32_t>> count(parts);
+    std::vector<big_array<ident_end>> count(parts);
     // Each entry's identifier is fetched a few entries ahead of its use.
     in_parts(parts, [&](std::size_t p) {
-        big_array<std::uint32_t>& c = count[p];
+        big_array<ident_end>& c = count[p];
         resize_or_fail(c, idents);
-        std::memset(c.data(), 0, idents * sizeof(std::uint32_t));
+        std::memset(c.data(), 0, idents * sizeof(ident_end));
         std::size_t i = cut[p].first;
         for (std::size_t k = cut[p].begin; k < cut[p].end; ++k) {
             const sym_packed& f = keys.files[files[k]];
+            const std::uint32_t per = std::uint32_t(units_of(files[k]));
             const sym_entry* ahead = first_entry(f);
             const std::size_t lead = std::min<std::size_t>(24, f.entries);
             for (std::size_t j = 0; j < lead; ++j, ahead = next_entry(ahead))
@@ -366,36 +402,54 @@ void keys_in_order(const sym_keys& keys, sym_walk& walk)
                 }
                 const std::uint32_t r = e->ident->rank;
                 rank_of[i] = r;
-                ++c[r];
+                ++c[r].places;
+                c[r].lines += e->count * per;
             }
         }
     });
     counts_to_places(count, idents);
     wait_tasks(touching.g);
+    line_unit* const lines = walk.lines.data();
     in_parts(parts, [&](std::size_t p) {
-        std::uint32_t* next = count[p].data();
+        ident_end* next = count[p].data();
         const std::size_t end = p + 1 < parts ? cut[p + 1].first : total;
         std::size_t i = cut[p].first;
         for (std::size_t k = cut[p].begin; k < cut[p].end; ++k) {
             const sym_packed& f = keys.files[files[k]];
+            const std::uint32_t tag = tag_of[files[k]];
+            const char wide = walk.wide_tags[tag];
             const sym_entry* e = first_entry(f);
             for (std::size_t left = f.entries; left > 0; --left, e = next_entry(e), ++i) {
-                // The places written lie at random in large arrays: each is
-                // fetched ahead, its counter first.
+                // The places and line numbers written lie at random in large
+                // arrays: each is fetched ahead, its counter first.
                 if (i + 32 < end) __builtin_prefetch(&next[rank_of[i + 32]], 1);
-                if (i + 16 < end) __builtin_prefetch(&order[next[rank_of[i + 16]]], 1);
-                order[next[rank_of[i]]++] = {e, e->count, tag_of[files[k]]};
+                if (i + 16 < end) {
+                    const ident_end& to = next[rank_of[i + 16]];
+                    __builtin_prefetch(&order[to.places], 1);
+                    __builtin_prefetch(lines + to.lines, 1);
+                }
+                ident_end& to = next[rank_of[i]];
+                order[to.places++] = {e, e->count, tag};
+                to.lines += std::uint32_t(lines_into(lines + to.lines, e, wide));
             }
         }
     });
     // The last part's places have come to the ends of the identifiers'
-    // entries.
+    // entries and line numbers.
     big_release(rank_of.block);
     std::swap(walk.ident_ends.block, count[parts - 1].block);
     walk.ident_ends.n = idents;
-    const std::uint32_t* ends = walk.ident_ends.data();
+    const ident_end* ends = walk.ident_ends.data();
     in_ranges(idents, [&](std::size_t b, std::size_t e) {
         for (std::size_t r = b; r < e; ++r)
-            join_keys(order.data() + (r ? ends[r - 1] : 0), order.data() + ends[r]);
+            join_keys(order.data() + (r ? ends[r - 1].places : 0), order.data() + ends[r].places);
     });
+}
+
+void walk_release(sym_walk& walk)
+{
+    big_release(walk.order.block);
+    walk.order.n = 0;
+    big_release(walk.lines.block);
+    walk.lines.n = 0;
 }

@@ -134,3 +134,5 @@ void tree_release(sym_tree& tree);
 // Every key's entries, in key order, and the file tags they name
 // (order.cpp).  The keys must outlive the walk.
 void keys_in_order(const sym_keys& keys, sym_walk& walk);
+// Gives back the walk's largest arrays, which no writer reads any more.
+void walk_release(sym_walk& walk);

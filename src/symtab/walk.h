@@ -14,6 +14,11 @@
 // The identifiers come in key order too, each with the run of places that
 // ident_ends tells (none for some): a reader that goes through the places
 // in order finds each one's token in `tokens` without going by the entry.
+// The line numbers of all places lie in `lines` in walk order as well, a
+// key's those of its places one after another (key_refs of them): a reader
+// of the keys in order reads them there in order, not from the entries,
+// which lie about memory in the order of the files.  They are kept in
+// units of 16 bits (line_unit), two to a number of a tag with WIDE_LINES.
 #pragma once
 
 #include "platform/platform.h"
@@ -50,6 +55,21 @@ inline int line_of(int line) { return settings.opt_modern ? line & ~LINE_MARK : 
 constexpr char WIDE_LINES = 1;
 constexpr char MARKED_LINES = 2;
 
+// A line number in sym_walk::lines.  In a tag without WIDE_LINES every
+// number is below 10000 (and a marked one below 1000): one unit, with
+// UNIT_MARK on a marked one.  In a tag with WIDE_LINES a number takes two
+// units, the int as it lies in memory.
+using line_unit = std::uint16_t;
+constexpr line_unit UNIT_MARK = 0x8000;
+
+inline line_unit short_unit(int line)
+{
+    return is_definition(line) ? line_unit(line_of(line) | UNIT_MARK) : line_unit(line);
+}
+
+// Units a number of a tag takes, WIDE_LINES and MARKED_LINES told by `wide`.
+inline std::size_t units_per_line(char wide) { return wide & WIDE_LINES ? 2 : 1; }
+
 // A key's line numbers from one file, packed when the file's table is
 // done; the numbers follow the first.
 struct sym_entry {
@@ -77,9 +97,17 @@ struct file_words {
     std::uint32_t file; // its place among the files read
 };
 
+// Where an identifier's places end in the walk's order, and where its
+// line numbers end in sym_walk::lines (in units).
+struct ident_end {
+    std::uint32_t places;
+    std::uint32_t lines;
+};
+
 struct sym_walk {
     walk_order order;                      // the places of all keys, in key order
-    big_array<std::uint32_t> ident_ends;   // by identifier in key order: its places' end
+    big_array<line_unit> lines;            // the places' line numbers, in walk order
+    big_array<ident_end> ident_ends;       // by identifier in key order
     big_array<const char*> tokens;         // beside ident_ends: its token (token_of)
     std::vector<std::array<char, 8>> tags; // the file tags, in order
     std::vector<char> wide_tags;           // beside tags: WIDE_LINES, MARKED_LINES

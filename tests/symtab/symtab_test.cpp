@@ -77,21 +77,43 @@ TEST(Pool, TooLargeARequestIsFatal)
 
 std::vector<std::string>* seen;
 
-// One key: its places of the walk, the first naming it.
-void collect(const sym_walk& walk, const walk_item* begin, const walk_item* end)
+// A key's numbers as the walk keeps them in order, from unit `at` of its
+// lines on; `at` goes past them.
+std::vector<int> walk_lines(const sym_walk& walk, const walk_item& first, std::size_t& at)
+{
+    std::vector<int> out;
+    const bool wide = walk.wide_tags[first.tag] & WIDE_LINES;
+    for (std::uint32_t k = 0; k < first.key_refs; ++k) {
+        const line_unit* u = walk.lines.data() + at;
+        int v = u[0];
+        if (wide)
+            std::memcpy(&v, u, sizeof v);
+        else if (v & UNIT_MARK)
+            v = (v & ~UNIT_MARK) | LINE_MARK;
+        out.push_back(v);
+        at += wide ? 2 : 1;
+    }
+    return out;
+}
+
+// One key: its places of the walk, the first naming it; `at` is where its
+// numbers begin in the walk's lines.
+void collect(const sym_walk& walk, const walk_item* begin, const walk_item* end, std::size_t& at)
 {
     std::size_t w = std::size_t(settings.sym_len) + 2;
     std::string name(token_of(begin->entry->ident), w), tag(walk.tags[begin->tag].data(), 8);
     std::string e = name.substr(0, name.find_last_not_of(' ') + 1) + "|" +
                     tag.substr(0, tag.find_last_not_of(' ') + 1) + "|";
-    std::uint32_t refs = 0;
+    std::vector<int> numbers;
     for (const walk_item* p = begin; p < end; ++p) {
         EXPECT_EQ(p->tag, begin->tag);
-        for (std::uint32_t i = 0; i < p->entry->count; ++i)
+        for (std::uint32_t i = 0; i < p->entry->count; ++i) {
             e += std::to_string(p->entry->lines()[i]) + ",";
-        refs += p->entry->count;
+            numbers.push_back(p->entry->lines()[i]);
+        }
     }
-    EXPECT_EQ(begin->key_refs, refs);
+    EXPECT_EQ(begin->key_refs, numbers.size());
+    EXPECT_EQ(walk_lines(walk, *begin, at), numbers) << e;
     seen->push_back(e);
 }
 
@@ -152,11 +174,13 @@ std::vector<std::string> table(const std::vector<entry_in>& words, int sym_len =
     std::vector<std::string> out;
     seen = &out;
     const walk_order& order = w.walk.order;
+    std::size_t at = 0;
     for (std::size_t i = 0, j; i < order.size(); i = j) {
         EXPECT_NE(order[i].key_refs, 0u);
         for (j = i + 1; j < order.size() && order[j].key_refs == 0;) ++j;
-        collect(w.walk, &order[i], &order[j]);
+        collect(w.walk, &order[i], &order[j], at);
     }
+    EXPECT_EQ(at, w.walk.lines.size());
     return out;
 }
 
