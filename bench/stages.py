@@ -18,8 +18,8 @@ import sys
 # Function names (without arguments) of each stage, tried from the leaf.
 STAGES = [
     ("read", r"text_read_line|read_line|text_open_read|text_close\(text_in|"
-             r"convert_text|find_lf|find_nul|take_line|::fill\b|read_more|cut_at_nul"),
-    ("scan", r"line_idents|next_idents|long_plain_end|next_ident|next_modern_ident|"
+             r"text_take_over|convert_text|find_lf|find_nul|take_line|::fill\b|read_more|cut_at_nul"),
+    ("scan", r"lines_idents|lines_start|line_idents|next_idents|long_plain_end|next_ident|next_modern_ident|"
              r"next_modern_token|modern_line|scan_line|splice_|"
              r"skip_quoted|skip_comment|mark_function|is_plain_ident"),
     ("shared identifiers", r"find_shared_idents|keys_take_idents|idents_|shared_ident"),
