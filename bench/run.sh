@@ -340,8 +340,29 @@ mkdir -p "$scratch/empty"
 base=$( (cd "$scratch" && "${rusage[@]}" "$vok" -c -o base "empty/*" 2>/dev/null) | awk '{ print $2 }')
 echo "#base_rss_kb $base" >>"$samples"
 
+# round_order R: the labels in round R's order.  A command and the same
+# command of the --beside build run one after the other, the beside build
+# second in odd rounds and first in even ones: on many processors the run
+# after a long one of one thread (wc -w) is the slower, as the idle
+# processors wake.
+round_order() {
+    local i=0 n=${#labels[@]}
+    order=()
+    while [ $i -lt $n ]; do
+        local l=${labels[$i]} next=${labels[$((i + 1))]:-}
+        if [ -n "$vok_beside" ] && [ "$next" = "$beside_rev: $l" ] && [ $(($1 % 2)) = 0 ]; then
+            order+=("$next" "$l")
+            i=$((i + 2))
+        else
+            order+=("$l")
+            i=$((i + 1))
+        fi
+    done
+}
+
 for ((r = 1; r <= runs; r++)); do
-    for label in "${labels[@]}"; do
+    round_order "$r"
+    for label in "${order[@]}"; do
         line=$(run_label "$label")
         read -r wall rss user sys status <<<"$line"
         printf '%s\t%d\t%s\t%s\t%s\t%s\t%s\n' "$label" "$r" "$wall" "$rss" "$user" "$sys" "$status" >>"$samples"
