@@ -1,7 +1,6 @@
 // Tests of the platform services: 8.3 and shell matching, directory and
 // tree searches, text streams read and written.
 #include "platform/platform.h"
-#include "platform/text_lines.h"
 
 #include "temp_dir.h"
 
@@ -63,8 +62,8 @@ std::vector<std::string> read_lines(const std::string& path)
 using lines = std::vector<std::string>;
 
 // The lines of a file as a reader of many at a call takes them: each block
-// the stream holds line by line, then one line read on its own.  Each line
-// handed out has a NUL after it, and the block is left as it was given.
+// the stream holds split at its line feeds, then one line read on its own.
+// A block is whole lines, with a NUL after its last.
 lines read_in_blocks(const std::string& path)
 {
     text_in in;
@@ -73,15 +72,14 @@ lines read_in_blocks(const std::string& path)
     text_line block, line;
     for (;;) {
         if (text_peek_lines(in, block)) {
-            const std::string before(block.text, block.size);
-            block_lines b = block_lines_of(block);
-            while (next_block_line(b, line)) {
-                EXPECT_EQ(line.text[line.size], '\0');
-                EXPECT_EQ(line.text[line.size - 1], '\n');
-                EXPECT_EQ(line.nul, line.size);
-                got.emplace_back(line.text, line.size);
+            const std::string_view text(block.text, block.size);
+            EXPECT_EQ(block.text[block.size], '\0');
+            EXPECT_EQ(text.back(), '\n');
+            EXPECT_EQ(text.find('\0'), std::string_view::npos);
+            for (std::size_t at = 0, lf; at < text.size(); at = lf + 1) {
+                lf = text.find('\n', at);
+                got.emplace_back(text.substr(at, lf + 1 - at));
             }
-            EXPECT_EQ(std::string(block.text, block.size), before);
             text_take(in, block.size);
         }
         if (!text_read_line(in, line)) break;
